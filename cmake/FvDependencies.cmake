@@ -1,0 +1,22 @@
+# Every outside library comes from a Debian package (scripts/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Protobuf REQUIRED)
+find_package(fmt REQUIRED)
+find_package(glm REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(RapidJSON REQUIRED)
+
+# Lua built as C++, so a Lua error unwinds C++ frames (destructors run).
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+if(FV_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(FV_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

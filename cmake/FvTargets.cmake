@@ -1,0 +1,42 @@
+# Shared target helpers. Each top-level folder is one static library whose sources are the
+# .cpp files below it, so adding a file never means editing a CMakeLists.
+
+set(FV_ROOT ${CMAKE_SOURCE_DIR})
+
+add_library(fv_warnings INTERFACE)
+target_compile_options(fv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                       -Woverloaded-virtual -Wimplicit-fallthrough)
+if(FV_WERROR)
+  target_compile_options(fv_warnings INTERFACE -Werror)
+endif()
+
+if(FV_SANITIZE)
+  string(REPLACE ";" "," _fv_san "${FV_SANITIZE}")
+  add_compile_options(-fsanitize=${_fv_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_fv_san})
+endif()
+
+# fv_library(<folder> DEPS <targets...>): static library fv_<folder> from <folder>/**/*.cpp.
+function(fv_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # <name>_main.cpp files are executables' entry points, not library code.
+  list(FILTER _srcs EXCLUDE REGEX "_main\\.cpp$")
+  set(_target fv_${folder})
+  if(_srcs)
+    add_library(${_target} STATIC ${_srcs})
+    target_include_directories(${_target} PUBLIC ${FV_ROOT} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${_target} PUBLIC ${ARG_DEPS} PRIVATE fv_warnings)
+  else()
+    add_library(${_target} INTERFACE)
+    target_include_directories(${_target} INTERFACE ${FV_ROOT} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${_target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Every library, for executables and tests that link the whole system.
+add_library(fv_all INTERFACE)
+function(fv_finish_all)
+  target_link_libraries(fv_all INTERFACE fv_tools fv_platform_services fv_world fv_presentation
+                        fv_sdk_core fv_app fv_engine fv_platform)
+endfunction()
