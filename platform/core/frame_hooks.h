@@ -9,6 +9,8 @@
 namespace fv::platform {
 
 enum class FramePhase {
+  // First thing of the frame, right after time advanced: latch the scripted input.
+  BeginFrame,
   // After time advanced and input was latched, before fixed steps (queue drains).
   EarlyUpdate,
   // With routines and tweens: async operations (web requests, bundle and scene loads).
