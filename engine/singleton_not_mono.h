@@ -8,7 +8,9 @@
 // `Instance` makes the object on first use with T's parameterless constructor (which may be
 // private if T befriends `SingletonNotMono<T>`); concurrent first calls make exactly one, and
 // a constructor that throws reaches the caller with nothing stored. Once made, `Instance`
-// takes no lock.
+// takes the per-type lock shared only, so callers do not serialise one another. (Handing
+// out a counted reference is what needs the lock: the object may be forgotten at any
+// moment by `Destroy` on another thread.)
 //
 // Ownership: the base holds one shared reference and every caller gets another, so
 // `Destroy` (which forgets the instance; the next `Instance` makes a new one) never leaves a
@@ -17,9 +19,9 @@
 // Threads: `Instance` and `Destroy` may be called from any thread. What T does with itself
 // is T's business.
 
-#include <atomic>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 namespace fv {
 
@@ -29,20 +31,21 @@ class SingletonNotMono {
   virtual ~SingletonNotMono() = default;
 
   static std::shared_ptr<T> Instance() {
-    if (auto held = _instance.load(std::memory_order_acquire)) return held;
-    std::lock_guard<std::mutex> guard(lockObj);
-    if (auto held = _instance.load(std::memory_order_acquire)) return held;
-    std::shared_ptr<T> made(new T());
-    _instance.store(made, std::memory_order_release);
-    return made;
+    {
+      std::shared_lock<std::shared_mutex> reading(lockObj);
+      if (_instance) return _instance;
+    }
+    std::unique_lock<std::shared_mutex> writing(lockObj);
+    if (!_instance) _instance = std::shared_ptr<T>(new T());
+    return _instance;
   }
 
   // Forgets the instance when it is this object, so that a holder of an older instance
   // cannot drop a newer one. Overrides release their own resources and call the base.
   virtual void Destroy() {
-    std::lock_guard<std::mutex> guard(lockObj);
-    std::shared_ptr<T> held = _instance.load(std::memory_order_acquire);
-    if (held.get() == static_cast<T*>(this)) _instance.store(nullptr, std::memory_order_release);
+    std::shared_ptr<T> forgotten;  // released after the lock, in case T's destructor asks again
+    std::unique_lock<std::shared_mutex> writing(lockObj);
+    if (_instance.get() == static_cast<T*>(this)) forgotten = std::move(_instance);
   }
 
  protected:
@@ -51,8 +54,8 @@ class SingletonNotMono {
   SingletonNotMono& operator=(const SingletonNotMono&) = delete;
 
  private:
-  static inline std::atomic<std::shared_ptr<T>> _instance;
-  static inline std::mutex lockObj;  // serialises creation and `Destroy`
+  static inline std::shared_ptr<T> _instance;  // guarded by lockObj
+  static inline std::shared_mutex lockObj;    // exclusive to create or forget, shared to read
 };
 
 }  // namespace fv
