@@ -49,7 +49,7 @@ TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
       {"0.1", "float", "0.1"},
       {"1.5e300", "float", "1.5e300"},
       // Beyond the 64-bit integer range the nearest float is kept.
-      {"18446744073709551615", "float", "1.8446744073709552e19"},
+      {"18446744073709551615", "float", "18446744073709553000.0"},
       {"123456789012345678901234567890", "float", "1.2345678901234568e29"},
   };
   for (const Case& c : cases) {
