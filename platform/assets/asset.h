@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/object.h"
 
@@ -30,7 +31,11 @@ class Asset : public Object {
   // Type test: true when this asset is a `T` (or derives from it).
   template <class T>
   bool Is() const {
-    return dynamic_cast<const T*>(this) != nullptr;
+    if constexpr (std::is_base_of_v<T, Asset>) {
+      return true;
+    } else {
+      return dynamic_cast<const T*>(this) != nullptr;
+    }
   }
   // This asset as a `T`, or nullptr when it is not one.
   template <class T>
