@@ -80,10 +80,12 @@ class LuaBuilder {
   }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
   bool String(const char* s, rapidjson::SizeType length, bool) {
+    if (!Utf8(s, length)) return false;
     lua_pushlstring(L_, s, length);
     return Stored();
   }
   bool Key(const char* s, rapidjson::SizeType length, bool) {
+    if (!Utf8(s, length)) return false;
     lua_pushlstring(L_, s, length);
     return true;
   }
@@ -93,12 +95,22 @@ class LuaBuilder {
   bool EndArray(rapidjson::SizeType) { return Close(kArrayMetatable); }
 
   bool tooDeep() const { return tooDeep_; }
+  bool loneSurrogate() const { return loneSurrogate_; }
 
  private:
   struct Frame {
     bool array;
     lua_Integer count;
   };
+
+  // The reader validates raw bytes, but turns a "\\u" escape of a lone low surrogate into the
+  // bytes of a surrogate code point (ED B0..BF xx), which is not UTF-8. Only such strings hold
+  // an ED byte that is not valid, so the full check runs only where one appears.
+  bool Utf8(const char* s, rapidjson::SizeType length) {
+    if (!std::memchr(s, 0xED, length) || fv::platform::IsValidUtf8(s, length)) return true;
+    loneSurrogate_ = true;
+    return false;
+  }
 
   bool Integer(lua_Integer i) {
     lua_pushinteger(L_, i);
@@ -139,6 +151,7 @@ class LuaBuilder {
   lua_State* L_;
   std::vector<Frame> frames_;
   bool tooDeep_ = false;
+  bool loneSurrogate_ = false;
 };
 
 // Decodes `text` and leaves one value on the stack (1), or nil and a message (2).
@@ -153,6 +166,9 @@ int DecodeText(lua_State* L, const char* text, size_t length) {
   lua_pushnil(L);
   if (builder.tooDeep()) {
     lua_pushfstring(L, "nesting deeper than %d levels at offset %d", kMaxDepth, static_cast<int>(ok.Offset()));
+  } else if (builder.loneSurrogate()) {
+    lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid),
+                    static_cast<int>(ok.Offset()));
   } else {
     lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(ok.Code()), static_cast<int>(ok.Offset()));
   }

@@ -190,6 +190,9 @@ TEST_F(RapidjsonModule, DecodeReportsMalformedText) {
       "-",         "\"abc",     "\"\\x\"",    "\"\\u12\"",    "[1,]",        R"({"a":1,})",
       "1 2",       "{} x",      "NaN",        "Infinity",     "'single'",    "// c\n1",
       "1e400",     "\"\\ud800\"", "\"\x01\"", "\"\xff\"",     "\"\xc3\x28\"", "\"\xed\xa0\x80\"",
+      // Lone surrogates written as escapes, high or low, alone or in a bad pair.
+      "\"\\udc00\"", "\"a\\ude15b\"", "\"\\ud83d\"", "\"\\ud83dx\"", "\"\\ud83d\\u0041\"",
+      "{\"\\udfff\":1}",
   };
   for (const std::string& input : inputs) {
     SCOPED_TRACE(input);
