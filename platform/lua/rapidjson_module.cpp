@@ -18,8 +18,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +46,9 @@ constexpr int kUpvalueCount = 2;
 const char kNullSentinel = 0;
 void* NullSentinel() { return const_cast<char*>(&kNullSentinel); }
 
+// Numbers come to the handler as text and are converted here (see LuaBuilder::RawNumber).
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
-                                 rapidjson::kParseFullPrecisionFlag;
+                                 rapidjson::kParseNumbersAsStringsFlag;
 
 // ---------------------------------------------------------------------------------------------
 // Decoding
@@ -63,22 +67,38 @@ class LuaBuilder {
     lua_pushboolean(L_, b);
     return Stored();
   }
+  // Unused with kParseNumbersAsStringsFlag, but part of the handler interface.
   bool Int(int i) { return Integer(i); }
   bool Uint(unsigned u) { return Integer(u); }
   bool Int64(int64_t i) { return Integer(i); }
-  bool Uint64(uint64_t u) {
-    // Beyond the integer range Lua can hold: the nearest float is the honest reading.
-    if (u > static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max())) {
-      lua_pushnumber(L_, static_cast<lua_Number>(u));
-      return Stored();
+  bool Uint64(uint64_t u) { return Number(static_cast<double>(u)); }
+  bool Double(double d) { return Number(d); }
+
+  // `text` is a number the reader has already checked against the JSON grammar. Integer
+  // literals that fit become Lua integers; everything else is the correctly rounded double.
+  // (rapidjson 1.1's own full-precision conversion has undefined behaviour on inputs such as
+  // "0e48", and its fast one can be off by an ulp, so neither is used.)
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    const char* end = text + length;
+    if (!std::memchr(text, '.', length) && !std::memchr(text, 'e', length) && !std::memchr(text, 'E', length)) {
+      int64_t i = 0;
+      const auto [ptr, ec] = std::from_chars(text, end, i);
+      if (ec == std::errc() && ptr == end) return Integer(i);
     }
-    return Integer(static_cast<lua_Integer>(u));
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(text, end, d);
+    if (ec == std::errc() && ptr == end) return Number(d);
+    if (ec == std::errc::result_out_of_range) {
+      // Underflow reads as the nearest representable value (zero or a subnormal), as strtod
+      // does; overflow is refused.
+      const std::string copy(text, length);
+      d = strtod_l(copy.c_str(), nullptr, CLocale());
+      if (std::isfinite(d)) return Number(d);
+    }
+    numberTooBig_ = true;
+    return false;
   }
-  bool Double(double d) {
-    lua_pushnumber(L_, d);
-    return Stored();
-  }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+
   bool String(const char* s, rapidjson::SizeType length, bool) {
     if (!Utf8(s, length)) return false;
     lua_pushlstring(L_, s, length);
@@ -96,6 +116,7 @@ class LuaBuilder {
 
   bool tooDeep() const { return tooDeep_; }
   bool loneSurrogate() const { return loneSurrogate_; }
+  bool numberTooBig() const { return numberTooBig_; }
 
  private:
   struct Frame {
@@ -115,6 +136,16 @@ class LuaBuilder {
   bool Integer(lua_Integer i) {
     lua_pushinteger(L_, i);
     return Stored();
+  }
+
+  bool Number(double d) {
+    lua_pushnumber(L_, d);
+    return Stored();
+  }
+
+  static locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
   }
 
   bool Open(bool array) {
@@ -152,6 +183,7 @@ class LuaBuilder {
   std::vector<Frame> frames_;
   bool tooDeep_ = false;
   bool loneSurrogate_ = false;
+  bool numberTooBig_ = false;
 };
 
 // Decodes `text` and leaves one value on the stack (1), or nil and a message (2).
@@ -166,6 +198,9 @@ int DecodeText(lua_State* L, const char* text, size_t length) {
   lua_pushnil(L);
   if (builder.tooDeep()) {
     lua_pushfstring(L, "nesting deeper than %d levels at offset %d", kMaxDepth, static_cast<int>(ok.Offset()));
+  } else if (builder.numberTooBig()) {
+    lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
+                    static_cast<int>(ok.Offset()));
   } else if (builder.loneSurrogate()) {
     lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid),
                     static_cast<int>(ok.Offset()));
