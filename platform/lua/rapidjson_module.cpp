@@ -47,8 +47,8 @@ const char kNullSentinel = 0;
 void* NullSentinel() { return const_cast<char*>(&kNullSentinel); }
 
 // Numbers come to the handler as text and are converted here (see LuaBuilder::RawNumber).
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
-                                 rapidjson::kParseNumbersAsStringsFlag;
+// UTF-8 is checked by the handler, once per string (see LuaBuilder::Utf8).
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // ---------------------------------------------------------------------------------------------
 // Decoding
@@ -80,7 +80,14 @@ class LuaBuilder {
   // "0e48", and its fast one can be off by an ulp, so neither is used.)
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
     const char* end = text + length;
-    if (!std::memchr(text, '.', length) && !std::memchr(text, 'e', length) && !std::memchr(text, 'E', length)) {
+    bool integral = true;
+    for (const char* p = text; p != end; ++p) {
+      if (*p == '.' || *p == 'e' || *p == 'E') {
+        integral = false;
+        break;
+      }
+    }
+    if (integral) {
       int64_t i = 0;
       const auto [ptr, ec] = std::from_chars(text, end, i);
       if (ec == std::errc() && ptr == end) return Integer(i);
@@ -110,12 +117,12 @@ class LuaBuilder {
     return true;
   }
   bool StartObject() { return Open(false); }
-  bool EndObject(rapidjson::SizeType) { return Close(kObjectMetatable); }
+  bool EndObject(rapidjson::SizeType members) { return Close(kObjectMetatable, members); }
   bool StartArray() { return Open(true); }
-  bool EndArray(rapidjson::SizeType) { return Close(kArrayMetatable); }
+  bool EndArray(rapidjson::SizeType elements) { return Close(kArrayMetatable, elements); }
 
   bool tooDeep() const { return tooDeep_; }
-  bool loneSurrogate() const { return loneSurrogate_; }
+  bool badString() const { return badString_; }
   bool numberTooBig() const { return numberTooBig_; }
 
  private:
@@ -123,13 +130,18 @@ class LuaBuilder {
     bool array;
     lua_Integer count;
   };
+  struct SizeHint {
+    rapidjson::SizeType array = 0;
+    rapidjson::SizeType object = 0;
+  };
+  // A wrong guess costs at most this many unused slots.
+  static constexpr rapidjson::SizeType kMaxSizeHint = 256;
 
-  // The reader validates raw bytes, but turns a "\\u" escape of a lone low surrogate into the
-  // bytes of a surrogate code point (ED B0..BF xx), which is not UTF-8. Only such strings hold
-  // an ED byte that is not valid, so the full check runs only where one appears.
+  // Strings are checked here rather than by the reader: its check runs per character and
+  // misses "\\u" escapes of lone surrogates, which it turns into bytes that are not UTF-8.
   bool Utf8(const char* s, rapidjson::SizeType length) {
-    if (!std::memchr(s, 0xED, length) || fv::platform::IsValidUtf8(s, length)) return true;
-    loneSurrogate_ = true;
+    if (fv::platform::IsValidUtf8(s, length)) return true;
+    badString_ = true;
     return false;
   }
 
@@ -149,21 +161,32 @@ class LuaBuilder {
   }
 
   bool Open(bool array) {
-    if (frames_.size() >= static_cast<size_t>(kMaxDepth)) {
+    const size_t depth = frames_.size();
+    if (depth >= static_cast<size_t>(kMaxDepth)) {
       tooDeep_ = true;
       return false;
     }
     // The container, its key once it is itself stored into an object, and one value.
     luaL_checkstack(L_, 3, "JSON nesting");
-    lua_createtable(L_, 0, 0);
+    // Documents repeat shapes: the previous container of this kind at this depth tells how
+    // big to make this one, which saves the rehashes of growing it one member at a time.
+    if (depth >= sizeHints_.size()) sizeHints_.resize(depth + 1);
+    const SizeHint& hint = sizeHints_[depth];
+    if (array) {
+      lua_createtable(L_, static_cast<int>(hint.array), 0);
+    } else {
+      lua_createtable(L_, 0, static_cast<int>(hint.object));
+    }
     frames_.push_back({array, 0});
     return true;
   }
 
-  bool Close(int metatable) {
+  bool Close(int metatable, rapidjson::SizeType count) {
     lua_pushvalue(L_, lua_upvalueindex(metatable));
     lua_setmetatable(L_, -2);
     frames_.pop_back();
+    SizeHint& hint = sizeHints_[frames_.size()];
+    (metatable == kArrayMetatable ? hint.array : hint.object) = std::min<rapidjson::SizeType>(count, kMaxSizeHint);
     return Stored();
   }
 
@@ -181,8 +204,9 @@ class LuaBuilder {
 
   lua_State* L_;
   std::vector<Frame> frames_;
+  std::vector<SizeHint> sizeHints_;
   bool tooDeep_ = false;
-  bool loneSurrogate_ = false;
+  bool badString_ = false;
   bool numberTooBig_ = false;
 };
 
@@ -201,8 +225,8 @@ int DecodeText(lua_State* L, const char* text, size_t length) {
   } else if (builder.numberTooBig()) {
     lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
                     static_cast<int>(ok.Offset()));
-  } else if (builder.loneSurrogate()) {
-    lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid),
+  } else if (builder.badString()) {
+    lua_pushfstring(L, "string is not valid UTF-8 (or holds a lone surrogate escape) at offset %d",
                     static_cast<int>(ok.Offset()));
   } else {
     lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(ok.Code()), static_cast<int>(ok.Offset()));
