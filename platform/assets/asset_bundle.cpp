@@ -8,6 +8,7 @@
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/core/console.h"
+#include "platform/core/thread_pool.h"
 
 namespace fv::platform {
 
@@ -208,14 +209,13 @@ bool AssetBundleRequest::TryComplete() {
 struct AssetBundleCreateRequest::Work {
   std::string failure;                   // set: the request fails with this
   std::unique_ptr<BundleFetch> fetch;    // http(s): bytes still coming
-  std::future<DecodeResult> decode;      // worker thread read/decode
+  std::future<DecodeResult> decode;      // read and decode on the shared pool
 };
 
 AssetBundleCreateRequest::AssetBundleCreateRequest(std::string url)
     : m_Url(std::move(url)), m_Work(std::make_unique<Work>()) {}
 
-// The worker is joined by the future's destructor: a request dropped early still waits
-// for its read to finish, which is bounded by the file size cap.
+// A request dropped early leaves its job to finish on the pool; the job owns its inputs.
 AssetBundleCreateRequest::~AssetBundleCreateRequest() = default;
 
 void AssetBundleCreateRequest::WaitForWork() const {
@@ -236,7 +236,7 @@ bool AssetBundleCreateRequest::TryComplete() {
     if (!error.empty()) {
       work.failure = m_Url + ": " + error;
     } else {
-      work.decode = std::async(std::launch::async, [bytes = std::move(bytes), limits = Table().limits] {
+      work.decode = ThreadPool::Shared().Submit([bytes = std::move(bytes), limits = Table().limits] {
         return DecodeBytes(bytes, limits);
       });
       return false;
@@ -244,7 +244,12 @@ bool AssetBundleCreateRequest::TryComplete() {
   }
   if (work.decode.valid()) {
     if (work.decode.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    DecodeResult result = work.decode.get();
+    DecodeResult result;
+    try {
+      result = work.decode.get();
+    } catch (const std::exception& e) {  // the pool stopped before the job ran
+      result.error = m_Url + ": the worker pool stopped (" + e.what() + ")";
+    }
     if (result.ok) {
       m_Bundle = AssetBundle::Open(std::move(result.content));
       return true;
@@ -258,7 +263,7 @@ bool AssetBundleCreateRequest::TryComplete() {
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest(path));
-  request->m_Work->decode = std::async(std::launch::async, [path, limits = Table().limits] {
+  request->m_Work->decode = ThreadPool::Shared().Submit([path, limits = Table().limits] {
     return DecodeFile(path, limits);
   });
   request->Start();
@@ -267,7 +272,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::string bytes) {
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest({}));
-  request->m_Work->decode = std::async(std::launch::async, [bytes = std::move(bytes), limits = Table().limits] {
+  request->m_Work->decode = ThreadPool::Shared().Submit([bytes = std::move(bytes), limits = Table().limits] {
     return DecodeBytes(bytes, limits);
   });
   request->Start();

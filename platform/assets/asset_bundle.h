@@ -37,7 +37,7 @@ class AssetBundle : public Object {
   // Opens already decoded content (for loaders that decode on a worker thread).
   static Ref<AssetBundle> Open(BundleContent content);
 
-  // Asynchronous opens: the read and decode run on a worker thread; the request completes
+  // Asynchronous opens: the read and decode run on the shared thread pool; the request completes
   // on a later frame with the bundle or an error.
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(std::string bytes);
