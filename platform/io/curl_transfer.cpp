@@ -1,11 +1,11 @@
 #include "platform/io/curl_transfer_private.h"
 
-#include "platform/io/file_url.h"
-
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
+
+#include "platform/io/file_url.h"
 
 namespace fv::platform::detail {
 
