@@ -93,7 +93,15 @@ AssetBundle::AssetBundle(BundleContent content)
 
 AssetBundle::~AssetBundle() = default;
 
-Ref<AssetBundle> AssetBundle::Open(BundleContent content) {
+Ref<AssetBundle> AssetBundle::Open(BundleContent content, std::string* error) {
+  for (const BundleAsset& asset : content.assets) {
+    if (!AssetTypes::Find(asset.type)) {
+      const std::string why = "asset \"" + asset.path + "\" has unknown type \"" + asset.type + "\"";
+      LogOpenFailure(why);
+      if (error) *error = why;
+      return nullptr;
+    }
+  }
   auto& table = Table();
   table.open.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(content))));
   return table.open.back().get();
@@ -106,7 +114,7 @@ Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string*
     if (error) *error = result.error;
     return nullptr;
   }
-  return Open(std::move(result.content));
+  return Open(std::move(result.content), error);
 }
 
 Ref<AssetBundle> AssetBundle::LoadFromMemory(std::string_view bytes, std::string* error) {
@@ -116,7 +124,7 @@ Ref<AssetBundle> AssetBundle::LoadFromMemory(std::string_view bytes, std::string
     if (error) *error = result.error;
     return nullptr;
   }
-  return Open(std::move(result.content));
+  return Open(std::move(result.content), error);
 }
 
 const BundleLimits& AssetBundle::Limits() { return Table().limits; }
@@ -251,7 +259,9 @@ bool AssetBundleCreateRequest::TryComplete() {
       result.error = m_Url + ": the worker pool stopped (" + e.what() + ")";
     }
     if (result.ok) {
-      m_Bundle = AssetBundle::Open(std::move(result.content));
+      std::string error;
+      m_Bundle = AssetBundle::Open(std::move(result.content), &error);  // logs its own failure
+      if (!m_Bundle) SetError(m_Url.empty() ? error : m_Url + ": " + error);
       return true;
     }
     work.failure = result.error;
