@@ -356,9 +356,8 @@ decltype(auto) CallGetter(G& g, T* self) {
 }
 // The value type a setter takes.
 template <class S>
-using SetterValue = std::conditional_t<std::is_member_function_pointer_v<S>,
-                                       std::tuple_element_t<0, typename LuaFnSig<S>::Args>,
-                                       std::tuple_element_t<1, typename LuaFnSig<S>::Args>>;
+using SetterValue =
+    std::tuple_element_t<std::is_member_function_pointer_v<S> ? 0 : 1, typename LuaFnSig<S>::Args>;
 }  // namespace lua_detail
 
 // A property of instances of T: a getter (member function, data member or callable taking

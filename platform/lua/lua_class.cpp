@@ -307,6 +307,12 @@ LuaClassInfo* OpenClass(lua_State* L, std::string_view name, LuaKind kind, std::
   if (kind == LuaKind::Value && !info->copyValue) {
     throw std::logic_error("value class " + info->name + " must be copyable");
   }
+  struct MaxAlign {
+    LUAI_MAXALIGN;
+  };
+  if (kind == LuaKind::Value && info->valueAlign > alignof(MaxAlign)) {
+    throw std::logic_error("value class " + info->name + " needs more alignment than userdata have");
+  }
   LuaClassInfo* cls = info.get();
 
   // The class table first: it fails when the name is taken, before anything is kept.

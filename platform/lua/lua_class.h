@@ -257,8 +257,10 @@ class LuaClass {
         return LuaBoxIsDestroyed(box) ? Ref<T>() : Ref<T>(static_cast<T*>(box->ptr));
       };
     } else {
-      cls.boxSize = sizeof(LuaValueBox<T>);
-      cls.valueOffset = offsetof(LuaValueBox<T>, value);
+      // Lua aligns userdata for its own largest scalar; the value follows the box header.
+      cls.valueAlign = alignof(T);
+      cls.valueOffset = (sizeof(LuaBox) + alignof(T) - 1) / alignof(T) * alignof(T);
+      cls.boxSize = cls.valueOffset + sizeof(T);
       if constexpr (std::is_copy_constructible_v<T>) {
         cls.copyValue = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };
       }

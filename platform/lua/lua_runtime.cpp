@@ -87,7 +87,8 @@ void PushCached(lua_State* L, int cacheRef) { lua_rawgeti(L, LUA_REGISTRYINDEX, 
 }  // namespace
 
 void LuaPushObject(lua_State* L, Object* object, const LuaClassInfo* staticClass, void* asStatic) {
-  if (!object) {
+  // A destroyed object that native code still points at reads as nil too.
+  if (!object || !object->Anchor() || !object->Anchor()->object) {
     lua_pushnil(L);
     return;
   }

@@ -10,7 +10,8 @@
 //   - Object: a weak `Ref<Object>`; the instance pointer is valid only while the handle
 //     reads as alive, so every access checks the handle first.
 //   - Shared: a `std::shared_ptr<void>` that keeps the instance alive while scripts hold it.
-//   - Value: the instance itself (a copy), for small value types such as Vector3.
+//   - Value: the instance itself (a copy), for small value types such as Vector3, placed
+//     after the box at the class's `valueOffset`.
 // A class's metatable holds its `LuaClassInfo*` at integer key 1, which is how a userdata
 // is recognised as ours before its box is read.
 
@@ -56,10 +57,6 @@ struct LuaObjectBox : LuaBox {
 struct LuaSharedBox : LuaBox {
   std::shared_ptr<void> owner;
 };
-template <class T>
-struct LuaValueBox : LuaBox {
-  T value;
-};
 
 struct LuaClassInfo {
   std::string name;  // as scripts spell it, e.g. "Bridge.Path"
@@ -73,6 +70,7 @@ struct LuaClassInfo {
   int staticPropsRef = LUA_NOREF;  // name → static property (light userdata)
   // Value kind: copies a value into a fresh userdata and destroys one.
   std::size_t boxSize = 0;
+  std::size_t valueAlign = 1;
   std::size_t valueOffset = 0;
   void (*copyValue)(void* dst, const void* src) = nullptr;
   void (*destroyValue)(void* value) = nullptr;
