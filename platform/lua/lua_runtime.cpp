@@ -60,7 +60,9 @@ std::string LuaTypeName(lua_State* L, int index) {
 }
 
 void LuaRaise(lua_State* L, std::string_view message) {
+  luaL_where(L, 1);  // the script line that made the call, as Lua's own errors have
   lua_pushlstring(L, message.data(), message.size());
+  lua_concat(L, 2);
   lua_error(L);
   __builtin_unreachable();
 }

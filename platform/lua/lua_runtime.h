@@ -178,7 +178,7 @@ std::string LuaTypeName(lua_State* L, int index);
 
 // Raises "bad argument #n to 'fn' (expected expected, got <type>)".
 [[noreturn]] void LuaArgError(lua_State* L, int index, int argn, const char* fn, std::string_view expected);
-// Raises a Lua error with the given message (no position prefix).
+// Raises a Lua error with the given message, prefixed with the calling script line.
 [[noreturn]] void LuaRaise(lua_State* L, std::string_view message);
 
 // Pushes instances onto the stack. Objects give the same userdata while it is alive.

@@ -191,7 +191,7 @@ TEST_F(LuaClassTest, ArgumentErrorsAreClear) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
-    EXPECT_EQ(Fail(row.code), row.message);
+    EXPECT_EQ(Fail(row.code), std::string("test:1: ") + row.message);
   }
 }
 

@@ -12,6 +12,13 @@ namespace {
 
 using LuaEnvTest = LuaTest;
 
+// The native modules are built in and found by require before anything else.
+TEST_F(LuaEnvTest, NativeModulesAreBuiltIn) {
+  Run("local json = require 'rapidjson'\n"
+      "assert(type(json) == 'table' and type(json.encode) == 'function')\n"
+      "assert(type(require 'pb') == 'table')\n");
+}
+
 // A script error comes back as a status with the message and a traceback naming the frames.
 TEST_F(LuaEnvTest, FailedChunkGivesMessageAndTraceback) {
   LuaStatus s = env.DoString(
@@ -121,13 +128,16 @@ TEST_F(LuaEnvTest, CppExceptionBecomesLuaError) {
       "assert(not ok)\n"
       "assert(err == \"C++ exception in 'Native.Throw': disk on fire\", err)\n");
   const std::string odd = Fail("Native.ThrowOdd()");
-  EXPECT_EQ(odd, "C++ exception of unknown type in 'Native.ThrowOdd'");
+  EXPECT_EQ(odd, "test:1: C++ exception of unknown type in 'Native.ThrowOdd'");
   // Lua errors raised inside a binding pass through the exception guard unchanged.
   LuaNamespace(env, "Native").Function("Nested", [this] {
     LuaStatus inner = env.DoString("error('inner')", "=nested");
     if (!inner) throw std::runtime_error(inner.message);
   });
-  EXPECT_EQ(Fail("Native.Nested()"), "C++ exception in 'Native.Nested': nested:1: inner");
+  EXPECT_EQ(Fail("Native.Nested()"), "test:1: C++ exception in 'Native.Nested': nested:1: inner");
+  // A Lua error raised from native code crosses the guard as itself.
+  LuaNamespace(env, "Native").Function("Raise", [](lua_State* L) { luaL_error(L, "raised %d", 5); });
+  EXPECT_EQ(Fail("Native.Raise()"), "test:1: raised 5");
 }
 
 // The module source serves require; it may rename the module, which names the chunk and

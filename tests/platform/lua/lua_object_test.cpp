@@ -68,7 +68,7 @@ TEST_F(LuaObjectTest, DestroyedObjectReadsAsNull) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
-    EXPECT_EQ(Fail(row.code), row.message);
+    EXPECT_EQ(Fail(row.code), std::string("test:1: ") + row.message);
   }
 }
 
@@ -83,10 +83,10 @@ TEST_F(LuaObjectTest, FreedObjectIsSafeToTouch) {
 // Anything that is not ours is refused where an object is expected, without reading it.
 TEST_F(LuaObjectTest, ForeignValuesAreRefused) {
   Run("assert(World.NameOf(nil) == '<null>')");
-  EXPECT_EQ(Fail("World.NameOf(io.stdout)"), "bad argument #1 to 'World.NameOf' (Node expected, got userdata)");
-  EXPECT_EQ(Fail("World.NameOf({})"), "bad argument #1 to 'World.NameOf' (Node expected, got table)");
+  EXPECT_EQ(Fail("World.NameOf(io.stdout)"), "test:1: bad argument #1 to 'World.NameOf' (Node expected, got userdata)");
+  EXPECT_EQ(Fail("World.NameOf({})"), "test:1: bad argument #1 to 'World.NameOf' (Node expected, got table)");
   EXPECT_EQ(Fail("World.Node().Depth(io.stdout)"),
-            "bad self to 'Node.Depth' (Node expected, got userdata; call methods with ':')");
+            "test:1: bad self to 'Node.Depth' (Node expected, got userdata; call methods with ':')");
   Run("assert(getmetatable(World.Node()) == 'Node')");
 }
 
