@@ -15,6 +15,10 @@
 namespace fv::platform::test {
 
 class LuaTest : public ::testing::Test {
+ public:
+  // The folder of the Lua test scripts.
+  static std::filesystem::path Scripts() { return std::filesystem::path(__FILE__).parent_path() / "scripts"; }
+
  protected:
   LuaTest() : env(LuaEnvOptions{.checkStack = true}) { Console::SetEcho(false); }
   void SetUp() override { m_Top = lua_gettop(env.State()); }
@@ -31,9 +35,6 @@ class LuaTest : public ::testing::Test {
     EXPECT_FALSE(s.ok) << "the chunk succeeded: " << code;
     return s.message;
   }
-  // The folder of the Lua test scripts.
-  static std::filesystem::path Scripts() { return std::filesystem::path(__FILE__).parent_path() / "scripts"; }
-
   ConsoleCapture console;
   LuaEnv env;
 
