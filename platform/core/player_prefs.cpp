@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -10,31 +9,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <variant>
 
 #include "platform/core/application.h"
 #include "platform/core/console.h"
+#include "platform/core/player_prefs_format.h"
 
 namespace fv::platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'F', 'V', 'P', 'R', 'E', 'F', 'S', '1'};
 // Far above what a game keeps; a bigger file is not ours.
 constexpr std::uintmax_t kMaxFileSize = 64u * 1024u * 1024u;
 
-enum class EntryType : std::uint8_t { Int = 1, Float = 2, String = 3 };
-
-using Value = std::variant<int, float, std::string>;
-using Entries = std::map<std::string, Value, std::less<>>;
+using detail::PrefEntries;
 
 struct PrefsState {
   std::mutex lock;  // guards everything below
   std::optional<std::string> loadedFrom;  // none: nothing read yet
-  Entries entries;
+  PrefEntries entries;
   bool dirty = false;
 };
 
@@ -43,121 +37,9 @@ PrefsState& State() {
   return state;
 }
 
-// ---- Encoding ----
-
-void PutU32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
-}
-
-void PutBytes(std::string& out, std::string_view bytes) {
-  PutU32(out, static_cast<std::uint32_t>(bytes.size()));
-  out.append(bytes);
-}
-
-std::uint32_t Crc(std::string_view bytes) {
-  return static_cast<std::uint32_t>(
-      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-std::string Encode(const Entries& entries) {
-  std::string out(kMagic, sizeof kMagic);
-  PutU32(out, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& [key, value] : entries) {
-    const auto type = static_cast<EntryType>(value.index() + 1);
-    out.push_back(static_cast<char>(type));
-    PutBytes(out, key);
-    if (const int* i = std::get_if<int>(&value)) {
-      PutU32(out, static_cast<std::uint32_t>(*i));
-    } else if (const float* f = std::get_if<float>(&value)) {
-      std::uint32_t bits;
-      std::memcpy(&bits, f, sizeof bits);
-      PutU32(out, bits);
-    } else {
-      PutBytes(out, std::get<std::string>(value));
-    }
-  }
-  PutU32(out, Crc(out));
-  return out;
-}
-
-// Reads from untrusted bytes: every length is checked against what is left.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : m_Bytes(bytes) {}
-  bool U32(std::uint32_t& v) {
-    if (m_Bytes.size() - m_Pos < 4) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(m_Bytes[m_Pos++])) << (8 * i);
-    return true;
-  }
-  bool U8(std::uint8_t& v) {
-    if (m_Pos >= m_Bytes.size()) return false;
-    v = static_cast<std::uint8_t>(m_Bytes[m_Pos++]);
-    return true;
-  }
-  bool Bytes(std::string& out) {
-    std::uint32_t size;
-    if (!U32(size) || m_Bytes.size() - m_Pos < size) return false;
-    out.assign(m_Bytes.substr(m_Pos, size));
-    m_Pos += size;
-    return true;
-  }
-  bool AtEnd() const { return m_Pos == m_Bytes.size(); }
-
- private:
-  std::string_view m_Bytes;
-  std::size_t m_Pos = 0;
-};
-
-// Returns the entries, or the reason the bytes are not a preference file.
-std::variant<Entries, std::string> Decode(std::string_view bytes) {
-  if (bytes.size() < sizeof kMagic + 8 || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
-    return std::string("not a preference file");
-  }
-  const std::string_view body = bytes.substr(0, bytes.size() - 4);
-  std::uint32_t storedCrc;
-  Reader(bytes.substr(bytes.size() - 4)).U32(storedCrc);
-  if (Crc(body) != storedCrc) return std::string("checksum mismatch");
-
-  Reader r(body.substr(sizeof kMagic));
-  std::uint32_t count;
-  if (!r.U32(count)) return std::string("truncated");
-  Entries entries;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint8_t type;
-    std::string key;
-    if (!r.U8(type) || !r.Bytes(key)) return std::string("truncated entry");
-    switch (static_cast<EntryType>(type)) {
-      case EntryType::Int: {
-        std::uint32_t v;
-        if (!r.U32(v)) return std::string("truncated entry");
-        entries[std::move(key)] = static_cast<int>(v);
-        break;
-      }
-      case EntryType::Float: {
-        std::uint32_t bits;
-        if (!r.U32(bits)) return std::string("truncated entry");
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        entries[std::move(key)] = f;
-        break;
-      }
-      case EntryType::String: {
-        std::string text;
-        if (!r.Bytes(text)) return std::string("truncated entry");
-        entries[std::move(key)] = std::move(text);
-        break;
-      }
-      default: return std::string("unknown entry type");
-    }
-  }
-  if (!r.AtEnd()) return std::string("trailing bytes");
-  return entries;
-}
-
 // ---- Files ----
 
-Entries LoadFile(const std::string& path) {
+PrefEntries LoadFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -172,9 +54,8 @@ Entries LoadFile(const std::string& path) {
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
       reason = "unreadable";
     } else {
-      auto decoded = Decode(bytes);
-      if (auto* entries = std::get_if<Entries>(&decoded)) return std::move(*entries);
-      reason = std::get<std::string>(decoded);
+      PrefEntries entries;
+      if (detail::DecodePreferences(bytes, entries, reason)) return entries;
     }
   }
   Console::Warning("PlayerPrefs: the preference file " + path + " is damaged (" + reason +
@@ -229,7 +110,7 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
 }
 
 // The store for the current preference file, read on first use. The caller holds the lock.
-Entries& Loaded(PrefsState& s) {
+PrefEntries& Loaded(PrefsState& s) {
   const std::string path = Application::preferencesFile();
   if (!s.loadedFrom || *s.loadedFrom != path) {
     s.entries = LoadFile(path);
@@ -248,7 +129,7 @@ auto WithStore(F&& f) {
 
 template <class T>
 T GetTyped(std::string_view key, T defaultValue) {
-  return WithStore([&](PrefsState&, Entries& entries) {
+  return WithStore([&](PrefsState&, PrefEntries& entries) {
     const auto it = entries.find(key);
     if (it == entries.end()) return defaultValue;
     const T* value = std::get_if<T>(&it->second);
@@ -258,7 +139,7 @@ T GetTyped(std::string_view key, T defaultValue) {
 
 template <class T>
 void SetTyped(std::string_view key, T value) {
-  WithStore([&](PrefsState& s, Entries& entries) {
+  WithStore([&](PrefsState& s, PrefEntries& entries) {
     const auto it = entries.find(key);
     if (it != entries.end()) {
       it->second = std::move(value);
@@ -283,11 +164,11 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
 }
 
 bool PlayerPrefs::HasKey(std::string_view key) {
-  return WithStore([&](PrefsState&, Entries& entries) { return entries.find(key) != entries.end(); });
+  return WithStore([&](PrefsState&, PrefEntries& entries) { return entries.find(key) != entries.end(); });
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
-  WithStore([&](PrefsState& s, Entries& entries) {
+  WithStore([&](PrefsState& s, PrefEntries& entries) {
     const auto it = entries.find(key);
     if (it == entries.end()) return;
     entries.erase(it);
@@ -296,7 +177,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
 }
 
 void PlayerPrefs::DeleteAll() {
-  WithStore([](PrefsState& s, Entries& entries) {
+  WithStore([](PrefsState& s, PrefEntries& entries) {
     if (entries.empty()) return;
     entries.clear();
     s.dirty = true;
@@ -304,10 +185,10 @@ void PlayerPrefs::DeleteAll() {
 }
 
 bool PlayerPrefs::Save() {
-  return WithStore([](PrefsState& s, Entries& entries) {
+  return WithStore([](PrefsState& s, PrefEntries& entries) {
     if (!s.dirty) return true;
     std::string error;
-    if (!WriteAtomically(*s.loadedFrom, Encode(entries), error)) {
+    if (!WriteAtomically(*s.loadedFrom, detail::EncodePreferences(entries), error)) {
       Console::Error("PlayerPrefs: could not save " + *s.loadedFrom + ": " + error);
       return false;
     }

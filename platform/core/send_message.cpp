@@ -1,11 +1,10 @@
 #include "platform/core/send_message.h"
 
 #include <exception>
-#include <mutex>
-#include <vector>
 
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
+#include "platform/core/main_thread_queue_private.h"
 
 namespace fv::platform {
 
@@ -17,17 +16,14 @@ struct Message {
   std::string text;
 };
 
-struct MessageQueue {
-  std::mutex lock;               // guards `queued`
-  std::vector<Message> queued;
-  std::vector<Message> running;  // main thread only; kept to reuse its storage
-  bool delivering = false;       // main thread only
-  NamedMessages::Receiver receiver;  // main thread only
-};
-
-MessageQueue& Queue() {
-  static MessageQueue queue;
+detail::MainThreadQueue<Message>& Queue() {
+  static detail::MainThreadQueue<Message> queue;
   return queue;
+}
+
+NamedMessages::Receiver& CustomReceiver() {  // main thread only
+  static NamedMessages::Receiver receiver;
+  return receiver;
 }
 
 // Until scene objects are wired in, delivery finds no object.
@@ -51,35 +47,16 @@ const int g_DeliverHook = FrameHooks::Add(FramePhase::EarlyUpdate, [] { NamedMes
 }  // namespace
 
 void SendMessage(std::string_view objectName, std::string_view method, std::string_view text) {
-  Message m{std::string(objectName), std::string(method), std::string(text)};
-  MessageQueue& q = Queue();
-  std::lock_guard<std::mutex> guard(q.lock);
-  q.queued.push_back(std::move(m));
+  Queue().Push(Message{std::string(objectName), std::string(method), std::string(text)});
 }
 
-void NamedMessages::SetReceiver(Receiver receiver) { Queue().receiver = std::move(receiver); }
+void NamedMessages::SetReceiver(Receiver receiver) { CustomReceiver() = std::move(receiver); }
 
 std::size_t NamedMessages::Deliver() {
   (void)g_DeliverHook;
-  MessageQueue& q = Queue();
-  if (q.delivering) return 0;  // a receiver that delivers: the outer call owns `running`
-  {
-    std::lock_guard<std::mutex> guard(q.lock);
-    if (q.queued.empty()) return 0;
-    q.running.swap(q.queued);
-  }
-  q.delivering = true;
-  for (const Message& m : q.running) DeliverLogged(q.receiver, m);
-  q.delivering = false;
-  const std::size_t delivered = q.running.size();
-  q.running.clear();
-  return delivered;
+  return Queue().Drain([](const Message& m) { DeliverLogged(CustomReceiver(), m); });
 }
 
-std::size_t NamedMessages::pendingCount() {
-  MessageQueue& q = Queue();
-  std::lock_guard<std::mutex> guard(q.lock);
-  return q.queued.size();
-}
+std::size_t NamedMessages::pendingCount() { return Queue().pending(); }
 
 }  // namespace fv::platform
