@@ -66,7 +66,7 @@ T* EventOwner(lua_State* L, int owner, const std::string& name) {
 template <class T, class C, class... A>
 class TypedEventAccess final : public EventAccess {
  public:
-  explicit TypedEventAccess(fv::platform::Event<A...> C::*member) : m_Member(member) {}
+  explicit TypedEventAccess(MulticastAction<A...> C::*member) : m_Member(member) {}
   void Add(lua_State* L, int owner, int fn) override {
     T* self = EventOwner<T>(L, owner, name);
     (self->*m_Member).Add(LuaStack<Action<A...>>::Get(L, fn, 1, name.c_str()));
@@ -77,7 +77,7 @@ class TypedEventAccess final : public EventAccess {
   }
 
  private:
-  fv::platform::Event<A...> C::*m_Member;
+  MulticastAction<A...> C::*m_Member;
 };
 }  // namespace lua_detail
 
@@ -188,7 +188,7 @@ class LuaClass {
 
   // obj.name:Add(fn) and obj.name:Remove(fn) on a native multicast event.
   template <class C, class... A>
-  LuaClass& Event(std::string_view name, fv::platform::Event<A...> C::*member) {
+  LuaClass& Event(std::string_view name, MulticastAction<A...> C::*member) {
     auto access = std::make_unique<lua_detail::TypedEventAccess<T, C, A...>>(member);
     access->name = Qualified(name);
     lua_detail::AddEvent(m_L, m_Cls, name, std::move(access));

@@ -7,7 +7,7 @@
 // Script-backed delegates may be copied and dropped on any thread (see LuaRef) but only
 // called on the main thread; a call from another thread is refused with an error line.
 // Two delegates are equal when they wrap the same script function, or are copies of the
-// same native one, which is what removing a handler from an `Event` goes by.
+// same native one, which is what removing a handler from a `MulticastAction` goes by.
 //
 // The game's callback family is spelled out below (`ACTION`, `ACTION_INT`, ...); other
 // shapes are `Action<Args...>` (no result) and `Func<R, Args...>` (with a result).
@@ -140,11 +140,12 @@ using ACTION_STRING_FLOAT = Action<std::string, float>;
 // The sender of task events: any value scripts can see (a task, a list of names, null).
 using ACTION_SYSOBJECT = Action<std::any>;
 
-// A multicast list of handlers. Adding, removing and raising are safe from any thread and
-// against changes made by handlers while it is raised (a raise calls the handlers that
-// were subscribed when it began, in subscription order).
+// A multicast list of callbacks (the task events of the engine framework). Adding, removing
+// and raising are safe from any thread and against changes made by handlers while it is
+// raised (a raise calls the handlers that were subscribed when it began, in subscription
+// order). Removal goes by delegate identity, so a script removes the function it added.
 template <class... A>
-class Event {
+class MulticastAction {
  public:
   using Handler = Action<A...>;
 

@@ -3,7 +3,7 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
-#include <cassert>
+#include <stdexcept>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -193,7 +193,9 @@ LuaStatus LuaStatusFromCall(lua_State* L, int status) {
 // ---- LuaEnv --------------------------------------------------------------------------------
 
 LuaEnv::LuaEnv(LuaEnvOptions options) : m_Options(options), m_Runtime(std::make_unique<LuaRuntime>()) {
-  assert(MainThread::IsCurrent());
+  // Also claims the main thread when nothing has yet, so references dropped on workers
+  // later are queued rather than released on the wrong thread.
+  if (!MainThread::IsCurrent()) throw std::logic_error("the Lua VM must be made on the main thread");
   m_L = luaL_newstate();
   if (!m_L) throw std::bad_alloc();
   *static_cast<LuaRuntime**>(lua_getextraspace(m_L)) = m_Runtime.get();

@@ -61,6 +61,8 @@ using LuaModuleSource = std::function<std::optional<std::string>(std::string& mo
 
 class LuaEnv {
  public:
+  // Made on the main thread (claiming it when no thread has been claimed yet); throws
+  // std::logic_error on any other thread.
   explicit LuaEnv(LuaEnvOptions options = {});
   ~LuaEnv();
   LuaEnv(const LuaEnv&) = delete;
