@@ -1,0 +1,31 @@
+#include "engine/asyn_task.h"
+
+#include <exception>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/misuse_errors.h"
+
+namespace fv {
+
+void AsynTask::Run() {
+  std::shared_ptr<Task> self = SharedSelf();
+  bool expected = true;
+  if (!m_isDone.compare_exchange_strong(expected, false, std::memory_order_acq_rel)) return;
+  auto worker = std::static_pointer_cast<AsynTask>(std::move(self));
+  std::thread([worker = std::move(worker)] { worker->AsynRun(); }).detach();
+}
+
+void AsynTask::ThreadFunc() { throw InvalidOperationException("Not Implement"); }
+
+void AsynTask::AsynRun() {
+  try {
+    ThreadFunc();
+  } catch (...) {
+    Log::LogException(std::current_exception());
+  }
+  // Last, after every result the body wrote: the owner reads them once it sees this.
+  m_isDone.store(true, std::memory_order_release);
+}
+
+}  // namespace fv
