@@ -1,0 +1,188 @@
+#include "platform/math/matrix4x4.h"
+
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+#include <stdexcept>
+
+namespace fv::platform {
+
+static_assert(sizeof(Matrix4x4) == sizeof(glm::mat4), "Matrix4x4 must match glm::mat4's layout");
+
+namespace {
+// Fields in storage order; indexing through member pointers stays within each field.
+constexpr float Matrix4x4::*kElements[16] = {
+    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30,
+    &Matrix4x4::m01, &Matrix4x4::m11, &Matrix4x4::m21, &Matrix4x4::m31,
+    &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
+    &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33};
+}  // namespace
+
+Matrix4x4::Matrix4x4(const glm::mat4& m) {
+  for (int i = 0; i < 16; ++i) this->*kElements[i] = m[i / 4][i % 4];
+}
+
+glm::mat4 Matrix4x4::ToGlm() const {
+  glm::mat4 m;
+  for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = this->*kElements[i];
+  return m;
+}
+
+float Matrix4x4::operator[](int index) const {
+  if (index < 0 || index > 15) throw std::out_of_range("Invalid matrix index!");
+  return this->*kElements[index];
+}
+
+float& Matrix4x4::operator[](int index) {
+  if (index < 0 || index > 15) throw std::out_of_range("Invalid matrix index!");
+  return this->*kElements[index];
+}
+
+float Matrix4x4::operator()(int row, int column) const {
+  if (row < 0 || row > 3 || column < 0 || column > 3)
+    throw std::out_of_range("Invalid matrix index!");
+  return this->*kElements[column * 4 + row];
+}
+
+float& Matrix4x4::operator()(int row, int column) {
+  if (row < 0 || row > 3 || column < 0 || column > 3)
+    throw std::out_of_range("Invalid matrix index!");
+  return this->*kElements[column * 4 + row];
+}
+
+Vector4 Matrix4x4::GetColumn(int index) const {
+  return {(*this)(0, index), (*this)(1, index), (*this)(2, index), (*this)(3, index)};
+}
+
+Vector4 Matrix4x4::GetRow(int index) const {
+  return {(*this)(index, 0), (*this)(index, 1), (*this)(index, 2), (*this)(index, 3)};
+}
+
+void Matrix4x4::SetColumn(int index, const Vector4& c) {
+  (*this)(0, index) = c.x;
+  (*this)(1, index) = c.y;
+  (*this)(2, index) = c.z;
+  (*this)(3, index) = c.w;
+}
+
+void Matrix4x4::SetRow(int index, const Vector4& r) {
+  (*this)(index, 0) = r.x;
+  (*this)(index, 1) = r.y;
+  (*this)(index, 2) = r.z;
+  (*this)(index, 3) = r.w;
+}
+
+Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
+  const Vector4 r = *this * Vector4(p.x, p.y, p.z, 1.0f);
+  const float inv = 1.0f / r.w;
+  return {r.x * inv, r.y * inv, r.z * inv};
+}
+
+Matrix4x4 Matrix4x4::inverse() const {
+  const glm::mat4 m = ToGlm();
+  const float det = glm::determinant(m);
+  if (det == 0.0f || !std::isfinite(det)) return zero();
+  return Matrix4x4(glm::inverse(m));
+}
+
+Matrix4x4 Matrix4x4::transpose() const {
+  return Matrix4x4(glm::transpose(ToGlm()));
+}
+
+float Matrix4x4::determinant() const {
+  return glm::determinant(ToGlm());
+}
+
+bool Matrix4x4::isIdentity() const {
+  const Matrix4x4 id = identity();
+  for (int i = 0; i < 16; ++i) {
+    if ((*this)[i] != id[i]) return false;
+  }
+  return true;
+}
+
+Quaternion Matrix4x4::rotation() const {
+  const Vector3 forward(m02, m12, m22);
+  const Vector3 up(m01, m11, m21);
+  return Quaternion::LookRotation(forward, up);
+}
+
+Vector3 Matrix4x4::lossyScale() const {
+  const float sx = Vector3(m00, m10, m20).magnitude();
+  const float sy = Vector3(m01, m11, m21).magnitude();
+  const float sz = Vector3(m02, m12, m22).magnitude();
+  const float det3 = Vector3::Dot(Vector3(m00, m10, m20),
+                                  Vector3::Cross(Vector3(m01, m11, m21), Vector3(m02, m12, m22)));
+  return {det3 < 0.0f ? -sx : sx, sy, sz};
+}
+
+bool Matrix4x4::ValidTRS() const {
+  if (m30 != 0.0f || m31 != 0.0f || m32 != 0.0f || m33 != 1.0f) return false;
+  const Vector3 c0(m00, m10, m20), c1(m01, m11, m21), c2(m02, m12, m22);
+  const float l0 = c0.magnitude(), l1 = c1.magnitude(), l2 = c2.magnitude();
+  if (l0 < Vector3::kEpsilon || l1 < Vector3::kEpsilon || l2 < Vector3::kEpsilon) return false;
+  constexpr float kTolerance = 1e-4f;
+  return Mathf::Abs(Vector3::Dot(c0, c1)) <= kTolerance * l0 * l1 &&
+         Mathf::Abs(Vector3::Dot(c0, c2)) <= kTolerance * l0 * l2 &&
+         Mathf::Abs(Vector3::Dot(c1, c2)) <= kTolerance * l1 * l2;
+}
+
+Matrix4x4 Matrix4x4::TRS(const Vector3& pos, const Quaternion& q, const Vector3& s) {
+  const Vector3 c0 = q * Vector3(s.x, 0.0f, 0.0f);
+  const Vector3 c1 = q * Vector3(0.0f, s.y, 0.0f);
+  const Vector3 c2 = q * Vector3(0.0f, 0.0f, s.z);
+  return {{c0.x, c0.y, c0.z, 0.0f},
+          {c1.x, c1.y, c1.z, 0.0f},
+          {c2.x, c2.y, c2.z, 0.0f},
+          {pos.x, pos.y, pos.z, 1.0f}};
+}
+
+Matrix4x4 Matrix4x4::Translate(const Vector3& v) {
+  return TRS(v, Quaternion::identity(), Vector3::one());
+}
+
+Matrix4x4 Matrix4x4::Rotate(const Quaternion& q) {
+  return TRS(Vector3::zero(), q, Vector3::one());
+}
+
+Matrix4x4 Matrix4x4::Scale(const Vector3& v) {
+  return {{v.x, 0, 0, 0}, {0, v.y, 0, 0}, {0, 0, v.z, 0}, {0, 0, 0, 1}};
+}
+
+Matrix4x4 Matrix4x4::LookAt(const Vector3& from, const Vector3& to, const Vector3& up) {
+  return TRS(from, Quaternion::LookRotation(to - from, up), Vector3::one());
+}
+
+Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear,
+                           float zFar) {
+  return Matrix4x4(glm::ortho(left, right, bottom, top, zNear, zFar));
+}
+
+Matrix4x4 Matrix4x4::Perspective(float fovDegrees, float aspect, float zNear, float zFar) {
+  return Matrix4x4(glm::perspective(fovDegrees * Mathf::Deg2Rad, aspect, zNear, zFar));
+}
+
+std::string Matrix4x4::ToString() const {
+  std::string out;
+  char line[320];
+  for (int row = 0; row < 4; ++row) {
+    const Vector4 r = GetRow(row);
+    std::snprintf(line, sizeof line, "%.5f\t%.5f\t%.5f\t%.5f\n", static_cast<double>(r.x),
+                  static_cast<double>(r.y), static_cast<double>(r.z), static_cast<double>(r.w));
+    out += line;
+  }
+  return out;
+}
+
+Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
+  return Matrix4x4(a.ToGlm() * b.ToGlm());
+}
+
+bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
+  for (int c = 0; c < 4; ++c) {
+    if (!(a.GetColumn(c) == b.GetColumn(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace fv::platform

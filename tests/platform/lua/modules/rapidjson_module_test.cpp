@@ -1,0 +1,244 @@
+#include <string>
+#include <vector>
+
+#include "tests/platform/lua/modules/module_state.h"
+#include "tests/support/temp_dir.h"
+
+namespace fv::test {
+namespace {
+
+using RapidjsonModule = ModuleState;
+
+// Every kind of JSON value reads back as the same Lua value, and Lua values encode back to it.
+TEST_F(RapidjsonModule, RoundTripsEveryValueKind) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    local text = [[{"s":"h\u00e9llo \"q\" \\ \/ \n\t\u0000end","i":42,"neg":-7,"f":0.5,"t":true,]]
+              .. [["n":false,"z":null,"arr":[1,"two",[3],{"four":4}],"obj":{"k":{}},"e":[]}]]
+    local v = assert(json.decode(text))
+    assert(v.s == 'h\u{e9}llo "q" \\ / \n\t\0end', v.s)
+    assert(v.i == 42 and math.type(v.i) == "integer")
+    assert(v.neg == -7)
+    assert(v.f == 0.5 and math.type(v.f) == "float")
+    assert(v.t == true and v.n == false and v.z == json.null)
+    assert(#v.arr == 4 and v.arr[2] == "two" and v.arr[3][1] == 3 and v.arr[4].four == 4)
+    assert(next(v.obj.k) == nil and next(v.e) == nil)
+    -- Re-encoding and decoding again gives the same structure, empty containers included.
+    local again = assert(json.decode(json.encode(v)))
+    assert(again.s == v.s and again.i == 42 and again.f == 0.5 and again.z == json.null)
+    assert(json.encode(again.obj) == '{"k":{}}' and json.encode(again.e) == "[]")
+    assert(json.encode(again.arr) == '[1,"two",[3],{"four":4}]')
+  )"), "");
+}
+
+// Integers stay integers over the full 64-bit range; floats stay floats, even integral ones.
+TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
+  struct Case {
+    const char* text;
+    const char* type;  // math.type of the decoded value
+    const char* encoded;
+  };
+  const std::vector<Case> cases = {
+      {"0", "integer", "0"},
+      {"9223372036854775807", "integer", "9223372036854775807"},
+      {"-9223372036854775808", "integer", "-9223372036854775808"},
+      {"4294967296", "integer", "4294967296"},
+      {"1.0", "float", "1.0"},
+      {"1e2", "float", "100.0"},
+      {"-0.0", "float", "-0.0"},
+      {"0.1", "float", "0.1"},
+      {"1.5e300", "float", "1.5e300"},
+      // Beyond the 64-bit integer range the nearest float is kept.
+      {"18446744073709551615", "float", "18446744073709553000.0"},
+      {"123456789012345678901234567890", "float", "1.2345678901234568e29"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Eval(std::string("local json = require 'rapidjson'; local v = json.decode('") + c.text +
+                   "'); return math.type(v) .. ' ' .. json.encode(v)"),
+              std::string(c.type) + " " + c.encoded);
+  }
+}
+
+// The null sentinel encodes as null anywhere and is what null decodes to, keeping array slots.
+TEST_F(RapidjsonModule, NullSentinelHoldsPlaces) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    assert(type(json.null) == "userdata")
+    assert(json.encode(json.null) == "null")
+    assert(json.encode({a = json.null}) == '{"a":null}')
+    local v = json.decode("[1,null,3]")
+    assert(#v == 3 and v[2] == json.null)
+    assert(json.encode(v) == "[1,null,3]")
+    assert(json.decode("null") == json.null)
+  )"), "");
+}
+
+// Markers decide how a table encodes, above all an empty one; decoded tables keep their kind.
+TEST_F(RapidjsonModule, MarkersChooseArrayOrObject) {
+  struct Case {
+    const char* expression;
+    const char* encoded;
+  };
+  const std::vector<Case> cases = {
+      {"json.encode({})", "{}"},
+      {"json.encode({}, {empty_table_as_array = true})", "[]"},
+      {"json.encode(json.array())", "[]"},
+      {"json.encode(json.object())", "{}"},
+      {"json.encode(json.object(), {empty_table_as_array = true})", "{}"},
+      {"json.encode(json.array({1, 2}))", "[1,2]"},
+      {"json.encode(json.object({[1] = 'a'}))", R"({"1":"a"})"},
+      {"json.encode(setmetatable({}, {__jsontype = 'array'}))", "[]"},
+      {"json.encode(setmetatable({}, {__jsontype = 'object'}), {empty_table_as_array = true})", "{}"},
+      {"json.encode(json.decode('[]'))", "[]"},
+      {"json.encode(json.decode('{}'), {empty_table_as_array = true})", "{}"},
+      {"json.encode({{}, json.array()}, {empty_table_as_array = true})", "[[],[]]"},
+      // An unmarked table is an array only when its keys are exactly 1..n.
+      {"json.encode({1, 2, 3})", "[1,2,3]"},
+      {"json.encode({[1] = 'a', [3] = 'c'}, {sort_keys = true})", R"({"1":"a","3":"c"})"},
+      {"json.encode({1, 2, x = 3}, {sort_keys = true})", R"({"1":1,"2":2,"x":3})"},
+      {"json.encode({[0] = 'z'})", R"({"0":"z"})"},
+      {"json.encode({[1.5] = true})", R"({"1.5":true})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Eval(std::string("local json = require 'rapidjson'; return ") + c.expression), c.encoded);
+  }
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    local t = {}
+    assert(json.array(t) == t and json.object() ~= nil)
+    assert(getmetatable(json.decode("[]")).__jsontype == "array")
+    assert(getmetatable(json.decode("{}")).__jsontype == "object")
+  )"), "");
+}
+
+// sort_keys orders object members by byte value at every level, compact and pretty.
+TEST_F(RapidjsonModule, SortKeysOutputIsExact) {
+  const std::string setup =
+      "local json = require 'rapidjson'; local v = {b = 1, a = {d = 2, c = {3, 4}}, B = 'x', aa = {}, [7] = true}; ";
+  EXPECT_EQ(Eval(setup + "return json.encode(v, {sort_keys = true})"),
+            R"({"7":true,"B":"x","a":{"c":[3,4],"d":2},"aa":{},"b":1})");
+  EXPECT_EQ(Eval(setup + "return json.encode(v, {sort_keys = true, pretty = true})"),
+            "{\n"
+            "    \"7\": true,\n"
+            "    \"B\": \"x\",\n"
+            "    \"a\": {\n"
+            "        \"c\": [\n"
+            "            3,\n"
+            "            4\n"
+            "        ],\n"
+            "        \"d\": 2\n"
+            "    },\n"
+            "    \"aa\": {},\n"
+            "    \"b\": 1\n"
+            "}");
+}
+
+// Values JSON cannot hold are refused with a clear error, never written half-way.
+TEST_F(RapidjsonModule, EncodeRefusesWhatJsonCannotHold) {
+  struct Case {
+    const char* value;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"0/0", "NaN or infinity"},
+      {"math.huge", "NaN or infinity"},
+      {"{x = -math.huge}", "NaN or infinity"},
+      {"print", "type function"},
+      {"{coroutine.create(print)}", "type thread"},
+      {"io.stdout", "type userdata"},
+      {"{[true] = 1}", "table key of type boolean"},
+      {"'\\xff\\xfe'", "not valid UTF-8"},
+      {"{['\\xc3'] = 1}", "not valid UTF-8"},
+      {"(function() local t = {}; t.self = t; return t end)()", "contains itself"},
+      {"(function() local a, b = {}, {}; a[1] = b; b[1] = a; return a end)()", "contains itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string result =
+        Eval(std::string("local json = require 'rapidjson'; local ok, e = pcall(json.encode, ") + c.value +
+             "); return ok and 'encoded' or e");
+    EXPECT_NE(result.find(c.message), std::string::npos) << result;
+  }
+  // The same table twice (not a cycle) is fine.
+  EXPECT_EQ(Eval("local json = require 'rapidjson'; local t = {1}; return json.encode({t, t})"), "[[1],[1]]");
+}
+
+// Nesting is bounded the same way in both directions: 1000 levels pass, 1001 do not.
+TEST_F(RapidjsonModule, NestingDepthIsBounded) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    local ok = string.rep("[", 1000) .. string.rep("]", 1000)
+    assert(json.encode(assert(json.decode(ok))) == ok)
+    local v, e = json.decode(string.rep("[", 1001) .. string.rep("]", 1001))
+    assert(v == nil and e:find("nesting deeper than 1000"), e)
+    v, e = json.decode(string.rep('{"a":', 100000) .. "1" .. string.rep("}", 100000))
+    assert(v == nil and e:find("nesting"), e)
+    local deep = {}
+    for _ = 1, 1000 do deep = {deep} end
+    local okEncode, err = pcall(json.encode, deep)
+    assert(not okEncode and err:find("nesting deeper than 1000"), err)
+  )"), "");
+}
+
+// Malformed text gives nil and a message with the offset; the decoder never raises for it.
+TEST_F(RapidjsonModule, DecodeReportsMalformedText) {
+  const std::vector<std::string> inputs = {
+      "",          " ",         "{",          "[1,",          R"({"a")",     R"({"a":})",
+      R"({"a" 1})", "[1 2]",     "tru",        "nul",          "01",          "1.",
+      "-",         "\"abc",     "\"\\x\"",    "\"\\u12\"",    "[1,]",        R"({"a":1,})",
+      "1 2",       "{} x",      "NaN",        "Infinity",     "'single'",    "// c\n1",
+      "1e400",     "\"\\ud800\"", "\"\x01\"", "\"\xff\"",     "\"\xc3\x28\"", "\"\xed\xa0\x80\"",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    lua_getglobal(L, "require");
+    lua_pushliteral(L, "rapidjson");
+    lua_call(L, 1, 1);
+    lua_getfield(L, -1, "decode");
+    lua_pushlstring(L, input.data(), input.size());
+    ASSERT_EQ(lua_pcall(L, 1, 2, 0), LUA_OK) << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_isnil(L, -2));
+    ASSERT_TRUE(lua_isstring(L, -1));
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("at offset"), std::string::npos) << lua_tostring(L, -1);
+    lua_settop(L, 0);
+  }
+  // A non-string argument is a usage error, raised.
+  EXPECT_NE(Run("require('rapidjson').decode({})"), "");
+}
+
+// Valid UTF-8 of every length decodes to the same bytes, escapes included.
+TEST_F(RapidjsonModule, DecodesUnicodeEscapesToUtf8) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    assert(json.decode('"\\u00e9\\u20ac\\ud83d\\ude00"') == "\u{e9}\u{20ac}\u{1F600}")
+    assert(json.decode('"\u{e9}\u{20ac}\u{1F600}"') == "\u{e9}\u{20ac}\u{1F600}")
+    assert(json.encode("\u{1F600}") == '"\u{1F600}"')
+    assert(json.encode("\1\31") == '"\\u0001\\u001F"')
+  )"), "");
+}
+
+// dump writes what encode gives (options included) and load reads it back; file errors are values.
+TEST_F(RapidjsonModule, DumpAndLoadFiles) {
+  TempDir dir;
+  const std::string file = (dir / "state.json").string();
+  const std::string missing = (dir / "no" / "such" / "dir.json").string();
+  EXPECT_EQ(Run("local json = require 'rapidjson'\n"
+                "assert(json.dump({b = 2, a = {1.5, 'x'}}, '" + file + "', {sort_keys = true}) == true)\n"
+                "local v = assert(json.load('" + file + "'))\n"
+                "assert(v.b == 2 and v.a[1] == 1.5 and v.a[2] == 'x')\n"
+                "local ok, e = json.load('" + missing + "')\n"
+                "assert(ok == nil and e:find('dir.json'), e)\n"
+                "ok, e = json.dump({}, '" + missing + "')\n"
+                "assert(ok == nil and type(e) == 'string', e)\n"
+                "assert(not pcall(json.dump, print, '" + file + "'))\n"),
+            "");
+  EXPECT_EQ(TempDir::Read(file), R"({"a":[1.5,"x"],"b":2})");
+  const std::string broken = dir.Write("broken.json", "[1,2").string();
+  EXPECT_EQ(Eval("local v, e = require('rapidjson').load('" + broken + "'); return tostring(v) .. ' ' .. e"),
+            "nil Missing a comma or ']' after an array element. at offset 4");
+}
+
+}  // namespace
+}  // namespace fv::test
