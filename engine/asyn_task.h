@@ -9,7 +9,8 @@
 // engine objects or the Lua VM.
 //
 // Threads: `Run` and `IsDone` from the owner's thread (the main thread); `ThreadFunc` on a
-// pool thread. A task dropped by its owner while its body runs lives until the body ends.
+// pool thread (the shared engine pool). A task dropped by its owner while its body runs
+// lives until the body ends.
 
 #include <atomic>
 
