@@ -1,5 +1,6 @@
 #include "platform/core/random.h"
 
+#include <cmath>
 #include <random>
 
 
@@ -45,6 +46,13 @@ int RandomSource::Range(int min, int max) {
   return static_cast<int>(low + static_cast<std::int64_t>(offset));
 }
 
+Vector2 RandomSource::insideUnitCircle() {
+  // Polar form: the square root of the radius draw spreads points evenly over the area.
+  const float radius = std::sqrt(value());
+  const float angle = value() * 2.0f * Mathf::PI;
+  return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
 namespace {
 RandomSource& Shared() {
   static RandomSource source(static_cast<std::int32_t>(std::random_device{}()));
@@ -58,5 +66,6 @@ void Random::set_state(const RandomState& state) { Shared().set_state(state); }
 float Random::value() { return Shared().value(); }
 float Random::Range(float min, float max) { return Shared().Range(min, max); }
 int Random::Range(int min, int max) { return Shared().Range(min, max); }
+Vector2 Random::insideUnitCircle() { return Shared().insideUnitCircle(); }
 
 }  // namespace fv::platform

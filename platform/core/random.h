@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/math/vector2.h"
+
 namespace fv::platform {
 
 struct RandomState {
@@ -33,6 +35,9 @@ class RandomSource {
   // An int in [min, max): max excluded. `min` when the range is empty; a reversed range
   // gives (max, min].
   int Range(int min, int max);
+  // A point inside or on the circle of radius 1 around the origin, uniform over the area.
+  // Takes exactly two draws.
+  Vector2 insideUnitCircle();
 
  private:
   RandomState m_State;
@@ -46,6 +51,7 @@ class Random {
   static float value();
   static float Range(float min, float max);
   static int Range(int min, int max);
+  static Vector2 insideUnitCircle();
 };
 
 }  // namespace fv::platform

@@ -72,6 +72,21 @@ TEST(Random, RangesStayInBounds) {
   }
 }
 
+// Points fall inside the unit circle and reach all four quadrants; the same seed repeats them.
+TEST(Random, InsideUnitCircleStaysInsideAndRepeats) {
+  RandomSource a(9), b(9);
+  int quadrants[4] = {};
+  for (int i = 0; i < 1000; ++i) {
+    const Vector2 p = a.insideUnitCircle();
+    ASSERT_LE(p.sqrMagnitude(), 1.0f + 1e-5f);
+    const Vector2 q = b.insideUnitCircle();
+    ASSERT_EQ(p.x, q.x);
+    ASSERT_EQ(p.y, q.y);
+    ++quadrants[(p.x < 0 ? 1 : 0) + (p.y < 0 ? 2 : 0)];
+  }
+  for (int count : quadrants) EXPECT_GT(count, 150);
+}
+
 // An all-zero state (which would only ever give zeros) is refused.
 TEST(Random, ZeroStateIsReplaced) {
   RandomSource source;

@@ -1,0 +1,301 @@
+#include "platform/assets/asset_bundle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+#include "platform/assets/asset_files.h"
+#include "platform/assets/asset_path.h"
+#include "platform/assets/asset_types.h"
+#include "platform/core/console.h"
+
+namespace fv::platform {
+
+namespace {
+
+struct BundleTable {
+  std::vector<std::unique_ptr<AssetBundle>> open;  // opening order
+  BundleLimits limits;
+  BundleUrlFetcher fetcher;
+};
+
+BundleTable& Table() {
+  static BundleTable table;
+  return table;
+}
+
+struct DecodeResult {
+  bool ok = false;
+  BundleContent content;
+  std::string error;
+};
+
+DecodeResult DecodeBytes(std::string_view bytes, const BundleLimits& limits) {
+  DecodeResult result;
+  result.ok = DecodeBundle(bytes, limits, result.content, result.error);
+  return result;
+}
+
+DecodeResult DecodeFile(const std::string& path, const BundleLimits& limits) {
+  DecodeResult result;
+  std::string bytes;
+  if (!ReadWholeFile(path, limits.maxFileBytes, bytes, result.error)) return result;
+  result = DecodeBytes(bytes, limits);
+  if (!result.ok) result.error = "\"" + path + "\": " + result.error;
+  return result;
+}
+
+// A path for a file URL or plain path, "" with `error` set for anything else. The
+// framework writes absolute file URLs with four slashes ("file:////abs"), which is the
+// same file as "file:///abs".
+std::string PathForUrl(const std::string& url, std::string& error) {
+  constexpr std::string_view kFile = "file://";
+  if (url.empty()) {
+    error = "empty bundle URL";
+    return {};
+  }
+  if (url.size() >= kFile.size() && AssetPathEquals(std::string_view(url).substr(0, kFile.size()), kFile)) {
+    std::string_view rest = std::string_view(url).substr(kFile.size());
+    if (!rest.starts_with('/')) {
+      error = "not an absolute file URL: " + url;
+      return {};
+    }
+    while (rest.size() > 1 && rest[1] == '/') rest.remove_prefix(1);
+    return std::string(rest);
+  }
+  if (url.find("://") != std::string::npos) return {};  // a URL for the fetcher
+  return url;
+}
+
+bool IsHttpUrl(std::string_view url) {
+  return (url.size() > 7 && AssetPathEquals(url.substr(0, 7), "http://")) ||
+         (url.size() > 8 && AssetPathEquals(url.substr(0, 8), "https://"));
+}
+
+void LogOpenFailure(std::string_view error) {
+  Console::Error("AssetBundle: cannot open bundle: " + std::string(error));
+}
+
+}  // namespace
+
+// ---- AssetBundle ----
+
+AssetBundle::AssetBundle(BundleContent content)
+    : Object(content.name),
+      m_BundleName(std::move(content.name)),
+      m_ContentHash(std::move(content.contentHash)),
+      m_Assets(std::move(content.assets)) {
+  m_ByKey.reserve(m_Assets.size());
+  for (std::size_t i = 0; i < m_Assets.size(); ++i) m_ByKey.emplace(AssetPathKey(m_Assets[i].path), i);
+  m_Loaded.resize(m_Assets.size());
+}
+
+AssetBundle::~AssetBundle() = default;
+
+Ref<AssetBundle> AssetBundle::Open(BundleContent content) {
+  auto& table = Table();
+  table.open.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(content))));
+  return table.open.back().get();
+}
+
+Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string* error) {
+  DecodeResult result = DecodeFile(path, Table().limits);
+  if (!result.ok) {
+    LogOpenFailure(result.error);
+    if (error) *error = result.error;
+    return nullptr;
+  }
+  return Open(std::move(result.content));
+}
+
+Ref<AssetBundle> AssetBundle::LoadFromMemory(std::string_view bytes, std::string* error) {
+  DecodeResult result = DecodeBytes(bytes, Table().limits);
+  if (!result.ok) {
+    LogOpenFailure(result.error);
+    if (error) *error = result.error;
+    return nullptr;
+  }
+  return Open(std::move(result.content));
+}
+
+const BundleLimits& AssetBundle::Limits() { return Table().limits; }
+void AssetBundle::SetLimits(const BundleLimits& limits) { Table().limits = limits; }
+
+std::vector<Ref<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() {
+  std::vector<Ref<AssetBundle>> bundles;
+  for (const auto& bundle : Table().open) bundles.emplace_back(bundle.get());
+  return bundles;
+}
+
+void AssetBundle::UnloadAllAssetBundles(bool unloadAllLoadedObjects) {
+  for (const Ref<AssetBundle>& bundle : GetAllLoadedAssetBundles()) {
+    if (bundle) bundle->Unload(unloadAllLoadedObjects);
+  }
+}
+
+const BundleAsset* AssetBundle::FindAsset(std::string_view path, std::size_t* index) const {
+  const auto it = m_ByKey.find(AssetPathKey(path));
+  if (it == m_ByKey.end()) return nullptr;
+  if (index) *index = it->second;
+  return &m_Assets[it->second];
+}
+
+bool AssetBundle::Contains(std::string_view path) const { return FindAsset(path, nullptr) != nullptr; }
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+  std::vector<std::string> names;
+  names.reserve(m_Assets.size());
+  for (const BundleAsset& asset : m_Assets) names.push_back(asset.path);
+  return names;
+}
+
+std::string_view AssetBundle::GetAssetType(std::string_view path) const {
+  const BundleAsset* asset = FindAsset(path, nullptr);
+  return asset ? std::string_view(asset->type) : std::string_view();
+}
+
+Ref<Asset> AssetBundle::LoadAsset(std::string_view path) {
+  std::size_t index = 0;
+  const BundleAsset* entry = FindAsset(path, &index);
+  if (!entry) return nullptr;
+  if (m_Loaded[index]) return m_Loaded[index];
+  std::string error;
+  std::unique_ptr<Asset> asset = AssetTypes::Decode(entry->type, entry->path, entry->bytes, error);
+  if (!asset) {
+    Console::Error("AssetBundle " + m_BundleName + ": cannot load \"" + entry->path + "\": " + error);
+    return nullptr;
+  }
+  m_Loaded[index] = Asset::Adopt(std::move(asset));
+  return m_Loaded[index];
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view path) {
+  std::shared_ptr<AssetBundleRequest> request(new AssetBundleRequest(this, std::string(path)));
+  request->Start();
+  return request;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  if (unloadAllLoadedObjects) {
+    for (const Ref<Asset>& asset : m_Loaded) Asset::DestroyImmediate(asset.Get());
+  }
+  auto& open = Table().open;
+  const auto it = std::find_if(open.begin(), open.end(),
+                               [this](const std::unique_ptr<AssetBundle>& b) { return b.get() == this; });
+  if (it == open.end()) return;
+  std::unique_ptr<AssetBundle> self = std::move(*it);
+  open.erase(it);
+  // `self` deletes this object on return; nothing may touch members after this point.
+}
+
+// ---- AssetBundleRequest ----
+
+AssetBundleRequest::AssetBundleRequest(Ref<AssetBundle> bundle, std::string path)
+    : m_Bundle(std::move(bundle)), m_Path(std::move(path)) {}
+
+bool AssetBundleRequest::TryComplete() {
+  if (!m_Bundle) {
+    SetError("the bundle was unloaded before \"" + m_Path + "\" loaded");
+    return true;
+  }
+  m_Asset = m_Bundle->LoadAsset(m_Path);
+  if (!m_Asset) SetError("no loadable asset \"" + m_Path + "\" in bundle " + m_Bundle->bundleName());
+  return true;
+}
+
+// ---- AssetBundleCreateRequest ----
+
+struct AssetBundleCreateRequest::Work {
+  std::string failure;                   // set: the request fails with this
+  std::unique_ptr<BundleFetch> fetch;    // http(s): bytes still coming
+  std::future<DecodeResult> decode;      // worker thread read/decode
+};
+
+AssetBundleCreateRequest::AssetBundleCreateRequest(std::string url)
+    : m_Url(std::move(url)), m_Work(std::make_unique<Work>()) {}
+
+// The worker is joined by the future's destructor: a request dropped early still waits
+// for its read to finish, which is bounded by the file size cap.
+AssetBundleCreateRequest::~AssetBundleCreateRequest() = default;
+
+void AssetBundleCreateRequest::WaitForWork() const {
+  if (m_Work->decode.valid()) m_Work->decode.wait();
+}
+
+void AssetBundleCreateRequest::SetUrlFetcher(BundleUrlFetcher fetcher) {
+  Table().fetcher = std::move(fetcher);
+}
+
+bool AssetBundleCreateRequest::TryComplete() {
+  Work& work = *m_Work;
+  if (work.fetch) {
+    std::string bytes;
+    std::string error;
+    if (!work.fetch->Poll(bytes, error)) return false;
+    work.fetch.reset();
+    if (!error.empty()) {
+      work.failure = m_Url + ": " + error;
+    } else {
+      work.decode = std::async(std::launch::async, [bytes = std::move(bytes), limits = Table().limits] {
+        return DecodeBytes(bytes, limits);
+      });
+      return false;
+    }
+  }
+  if (work.decode.valid()) {
+    if (work.decode.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    DecodeResult result = work.decode.get();
+    if (result.ok) {
+      m_Bundle = AssetBundle::Open(std::move(result.content));
+      return true;
+    }
+    work.failure = result.error;
+  }
+  LogOpenFailure(work.failure);
+  SetError(work.failure);
+  return true;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
+  std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest(path));
+  request->m_Work->decode = std::async(std::launch::async, [path, limits = Table().limits] {
+    return DecodeFile(path, limits);
+  });
+  request->Start();
+  return request;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::string bytes) {
+  std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest({}));
+  request->m_Work->decode = std::async(std::launch::async, [bytes = std::move(bytes), limits = Table().limits] {
+    return DecodeBytes(bytes, limits);
+  });
+  request->Start();
+  return request;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromUrlAsync(const std::string& url) {
+  std::string error;
+  const std::string path = PathForUrl(url, error);
+  if (!path.empty()) {
+    auto request = LoadFromFileAsync(path);
+    request->m_Url = url;
+    return request;
+  }
+  std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest(url));
+  if (error.empty()) {
+    const BundleUrlFetcher& fetcher = Table().fetcher;
+    if (!IsHttpUrl(url)) {
+      error = "unsupported bundle URL: " + url;
+    } else if (!fetcher) {
+      error = "no fetcher for http(s) bundle URLs: " + url;
+    } else if (!(request->m_Work->fetch = fetcher(url))) {
+      error = "the fetcher refused " + url;
+    }
+  }
+  request->m_Work->failure = error;
+  request->Start();
+  return request;
+}
+
+}  // namespace fv::platform

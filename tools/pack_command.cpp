@@ -1,0 +1,186 @@
+#include "tools/pack_command.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include <openssl/evp.h>
+
+#include "platform/assets/asset_files.h"
+#include "platform/assets/asset_path.h"
+#include "platform/assets/asset_types.h"
+#include "platform/assets/bundle_format.h"
+
+namespace fv::tools {
+
+namespace {
+
+using platform::BundleAsset;
+using platform::BundleContent;
+
+std::string LowerAscii(std::string text) { return platform::AssetPathKey(text); }
+
+bool CollectAssets(const std::filesystem::path& folder, std::vector<BundleAsset>& assets,
+                   std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    error = "not a folder: " + folder.string();
+    return false;
+  }
+  const platform::BundleLimits limits;
+  std::filesystem::recursive_directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string leaf = it->path().filename().string();
+    if (leaf.starts_with('.')) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    const std::string path = it->path().lexically_relative(folder).generic_string();
+    if (!platform::IsSafeAssetPath(path)) {
+      error = "unsafe asset path \"" + path + "\"";
+      return false;
+    }
+    BundleAsset asset{path, platform::AssetTypes::ForPath(path).name, {}};
+    if (!platform::ReadWholeFile(it->path().string(), limits.maxEntryBytes, asset.bytes, error)) {
+      return false;
+    }
+    assets.push_back(std::move(asset));
+  }
+  if (ec) {
+    error = "reading " + folder.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+// Loads each asset once, so that a malformed file fails the pack, not the game.
+bool CheckAssets(const std::vector<BundleAsset>& assets, std::string& error) {
+  for (const BundleAsset& asset : assets) {
+    std::string why;
+    if (!platform::AssetTypes::Decode(asset.type, asset.path, asset.bytes, why)) {
+      error = "\"" + asset.path + "\" is not a valid " + asset.type + " asset: " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes through a temporary file and a rename, so a reader never sees half a bundle.
+bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,
+                         std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  const std::filesystem::path temp = target.string() + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    if (!file) {
+      error = "cannot write " + temp.string();
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    error = "cannot rename " + temp.string() + ": " + ec.message();
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string StoredBundleName(const std::string& fileName, const std::string& contentHash) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::size_t slash = fileName.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return fileName + "." + contentHash;
+  }
+  return fileName.substr(0, dot) + "." + contentHash + fileName.substr(dot);
+}
+
+std::string Md5Hex(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_md5(), nullptr);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex.push_back(kDigits[digest[i] >> 4]);
+    hex.push_back(kDigits[digest[i] & 0xf]);
+  }
+  return hex;
+}
+
+bool PackBundle(const PackBundleParams& params, PackedBundle& out, std::string& error) {
+  out = {};
+  BundleContent content;
+  content.name = params.fileName;
+  if (content.name.empty()) {
+    const std::filesystem::path folder = params.contentFolder.lexically_normal();
+    std::string leaf = (folder.has_filename() ? folder : folder.parent_path()).filename().string();
+    content.name = LowerAscii(leaf) + ".x";
+  }
+  if (!platform::IsSafeAssetPath(content.name)) {
+    error = "unsafe bundle file name \"" + content.name + "\"";
+    return false;
+  }
+  if (!CollectAssets(params.contentFolder, content.assets, error)) return false;
+  if (!CheckAssets(content.assets, error)) return false;
+  std::string archive;
+  if (!platform::EncodeBundle(content, archive, error)) return false;
+
+  out.fileName = content.name;
+  out.contentHash = content.contentHash;
+  out.storedName = params.hashInFileName ? StoredBundleName(content.name, content.contentHash) : content.name;
+  out.md5 = Md5Hex(archive);
+  out.size = archive.size();
+  for (const BundleAsset& asset : content.assets) out.assetNames.push_back(asset.path);
+  return WriteFileAtomically(params.outFolder / out.storedName, archive, error);
+}
+
+int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  static constexpr const char* kUsage =
+      "usage: fernvale pack bundle <content folder> <out folder> [--name <file name>] [--plain-name]\n";
+  if (args.empty() || args[0] != "bundle") {
+    err << kUsage;
+    return 2;
+  }
+  PackBundleParams params;
+  std::vector<std::string> positional;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--name" && i + 1 < args.size()) {
+      params.fileName = args[++i];
+    } else if (args[i] == "--plain-name") {
+      params.hashInFileName = false;
+    } else if (args[i].starts_with("--")) {
+      err << "fernvale pack: unknown option " << args[i] << "\n" << kUsage;
+      return 2;
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) {
+    err << kUsage;
+    return 2;
+  }
+  params.contentFolder = positional[0];
+  params.outFolder = positional[1];
+  PackedBundle packed;
+  std::string error;
+  if (!PackBundle(params, packed, error)) {
+    err << "fernvale pack: " << error << "\n";
+    return 1;
+  }
+  out << packed.fileName << '\t' << packed.contentHash << '\t' << packed.md5 << '\t' << packed.size << '\n';
+  return 0;
+}
+
+}  // namespace fv::tools
