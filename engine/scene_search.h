@@ -17,7 +17,7 @@ void CollectActive(platform::SceneObject* object, std::vector<T*>& out, std::siz
   if (!object->activeInHierarchy() || out.size() >= limit) return;
   for (T* c : object->GetComponents<T>()) {
     if (out.size() >= limit) return;
-    if (!c->IsDestroyPending()) out.push_back(c);
+    out.push_back(c);
   }
   for (std::size_t i = 0; i < object->childCount(); ++i) CollectActive(object->GetChild(i), out, limit);
 }

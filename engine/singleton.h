@@ -11,10 +11,12 @@
 // one found in a scene lives with that scene, and the first use after it is gone finds or
 // makes another.
 //
-// Once the application quits, the instance is never made again: `Instance` writes the
-// warning "[Singleton] Instance <name> already destroyed on application quit.Won't create
-// again - returning null." and returns null. (T overriding `OnApplicationQuit` calls the
-// base.) Each T has its own instance, lock and flag. Main thread only.
+// Once the application quits (the runtime was asked to quit, or the instance received
+// `OnApplicationQuit`), the instance is never made again, for the rest of the process:
+// `Instance` writes the warning "[Singleton] Instance <name> already destroyed on
+// application quit.Won't create again - returning null." and returns null. Destroying the
+// instance is not quitting: the next use finds or makes another. Each T has its own
+// instance, lock and flag. Main thread only.
 
 #include <mutex>
 #include <string>
@@ -24,6 +26,7 @@
 #include "platform/core/component.h"
 #include "platform/core/console.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 
 namespace fv {
@@ -32,6 +35,10 @@ template <class T>
 class Singleton : public platform::Component {
  public:
   static T* Instance() {
+    if (!applicationIsQuitting) {
+      const platform::Runtime* runtime = platform::Runtime::Current();
+      applicationIsQuitting = runtime != nullptr && runtime->quitRequested();
+    }
     if (applicationIsQuitting) {
       platform::Console::Warning("[Singleton] Instance " + FullTypeName<T>() +
                                  " already destroyed on application quit.Won't create again - returning null.");

@@ -19,6 +19,7 @@ using platform::SceneObject;
 class Delegate : public Singleton<Delegate> {};
 class LevelManager : public Singleton<LevelManager> {};
 class QuitProbe : public Singleton<QuitProbe> {};
+class NeverMade : public Singleton<NeverMade> {};
 class Processor : public MonoSingleton<Processor> {};
 class Crowd : public MonoSingleton<Crowd> {};
 
@@ -77,6 +78,9 @@ TEST_F(ComponentSingletonTest, NothingAfterQuit) {
   const std::string warning = "[Singleton] Instance " + FullTypeName<QuitProbe>() +
                               " already destroyed on application quit.Won't create again - returning null.";
   EXPECT_EQ(capture.Messages(platform::LogType::Warning), (std::vector<std::string>{warning, warning}));
+  // Every type's flag counts from the quit, also one never asked for before.
+  EXPECT_EQ(NeverMade::Instance(), nullptr);
+  EXPECT_TRUE(NeverMade::IsApplicationQuitting());
 }
 
 // With none in the scene it is made (info line) and survives scene changes; later calls
