@@ -15,4 +15,5 @@ case "$kind" in
   *) echo "build.sh: unknown kind '$kind'" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-ninja -C "$dir" "$@"
+# -l keeps parallel builds on a shared machine from oversubscribing it.
+ninja -C "$dir" -l "$(nproc)" "$@"

@@ -12,10 +12,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/
 
 echo "== address and undefined-behaviour sanitizers"
 "$root/scripts/build.sh" asan
-ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --no-tests=error
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --test-load "$jobs" --no-tests=error
 
 echo "== thread sanitizer: concurrent tests"
 "$root/scripts/build.sh" tsan
-ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L concurrent --no-tests=error
+ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --test-load "$jobs" -L concurrent --no-tests=error
 
 echo "== all tests passed"

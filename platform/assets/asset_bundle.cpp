@@ -8,6 +8,7 @@
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/core/console.h"
+#include "platform/core/thread_pool.h"
 
 namespace fv::platform {
 
@@ -92,7 +93,15 @@ AssetBundle::AssetBundle(BundleContent content)
 
 AssetBundle::~AssetBundle() = default;
 
-Ref<AssetBundle> AssetBundle::Open(BundleContent content) {
+Ref<AssetBundle> AssetBundle::Open(BundleContent content, std::string* error) {
+  for (const BundleAsset& asset : content.assets) {
+    if (!AssetTypes::Find(asset.type)) {
+      const std::string why = "asset \"" + asset.path + "\" has unknown type \"" + asset.type + "\"";
+      LogOpenFailure(why);
+      if (error) *error = why;
+      return nullptr;
+    }
+  }
   auto& table = Table();
   table.open.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(content))));
   return table.open.back().get();
@@ -105,7 +114,7 @@ Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string*
     if (error) *error = result.error;
     return nullptr;
   }
-  return Open(std::move(result.content));
+  return Open(std::move(result.content), error);
 }
 
 Ref<AssetBundle> AssetBundle::LoadFromMemory(std::string_view bytes, std::string* error) {
@@ -115,7 +124,7 @@ Ref<AssetBundle> AssetBundle::LoadFromMemory(std::string_view bytes, std::string
     if (error) *error = result.error;
     return nullptr;
   }
-  return Open(std::move(result.content));
+  return Open(std::move(result.content), error);
 }
 
 const BundleLimits& AssetBundle::Limits() { return Table().limits; }
@@ -208,14 +217,13 @@ bool AssetBundleRequest::TryComplete() {
 struct AssetBundleCreateRequest::Work {
   std::string failure;                   // set: the request fails with this
   std::unique_ptr<BundleFetch> fetch;    // http(s): bytes still coming
-  std::future<DecodeResult> decode;      // worker thread read/decode
+  std::future<DecodeResult> decode;      // read and decode on the shared pool
 };
 
 AssetBundleCreateRequest::AssetBundleCreateRequest(std::string url)
     : m_Url(std::move(url)), m_Work(std::make_unique<Work>()) {}
 
-// The worker is joined by the future's destructor: a request dropped early still waits
-// for its read to finish, which is bounded by the file size cap.
+// A request dropped early leaves its job to finish on the pool; the job owns its inputs.
 AssetBundleCreateRequest::~AssetBundleCreateRequest() = default;
 
 void AssetBundleCreateRequest::WaitForWork() const {
@@ -236,7 +244,7 @@ bool AssetBundleCreateRequest::TryComplete() {
     if (!error.empty()) {
       work.failure = m_Url + ": " + error;
     } else {
-      work.decode = std::async(std::launch::async, [bytes = std::move(bytes), limits = Table().limits] {
+      work.decode = ThreadPool::Shared().Submit([bytes = std::move(bytes), limits = Table().limits] {
         return DecodeBytes(bytes, limits);
       });
       return false;
@@ -244,9 +252,16 @@ bool AssetBundleCreateRequest::TryComplete() {
   }
   if (work.decode.valid()) {
     if (work.decode.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    DecodeResult result = work.decode.get();
+    DecodeResult result;
+    try {
+      result = work.decode.get();
+    } catch (const std::exception& e) {  // the pool stopped before the job ran
+      result.error = m_Url + ": the worker pool stopped (" + e.what() + ")";
+    }
     if (result.ok) {
-      m_Bundle = AssetBundle::Open(std::move(result.content));
+      std::string error;
+      m_Bundle = AssetBundle::Open(std::move(result.content), &error);  // logs its own failure
+      if (!m_Bundle) SetError(m_Url.empty() ? error : m_Url + ": " + error);
       return true;
     }
     work.failure = result.error;
@@ -258,7 +273,7 @@ bool AssetBundleCreateRequest::TryComplete() {
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest(path));
-  request->m_Work->decode = std::async(std::launch::async, [path, limits = Table().limits] {
+  request->m_Work->decode = ThreadPool::Shared().Submit([path, limits = Table().limits] {
     return DecodeFile(path, limits);
   });
   request->Start();
@@ -267,7 +282,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::string bytes) {
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest({}));
-  request->m_Work->decode = std::async(std::launch::async, [bytes = std::move(bytes), limits = Table().limits] {
+  request->m_Work->decode = ThreadPool::Shared().Submit([bytes = std::move(bytes), limits = Table().limits] {
     return DecodeBytes(bytes, limits);
   });
   request->Start();

@@ -34,10 +34,11 @@ class AssetBundle : public Object {
   static Ref<AssetBundle> LoadFromFile(const std::string& path, std::string* error = nullptr);
   // Opens a bundle held in memory.
   static Ref<AssetBundle> LoadFromMemory(std::string_view bytes, std::string* error = nullptr);
-  // Opens already decoded content (for loaders that decode on a worker thread).
-  static Ref<AssetBundle> Open(BundleContent content);
+  // Opens already decoded content (for loaders that decode on a worker thread). Null (with
+  // a console error, and `error` set when given) when an asset's type is unknown.
+  static Ref<AssetBundle> Open(BundleContent content, std::string* error = nullptr);
 
-  // Asynchronous opens: the read and decode run on a worker thread; the request completes
+  // Asynchronous opens: the read and decode run on the shared thread pool; the request completes
   // on a later frame with the bundle or an error.
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(std::string bytes);

@@ -11,7 +11,6 @@
 #include <openssl/evp.h>
 
 #include "platform/assets/asset_path.h"
-#include "platform/assets/asset_types.h"
 #include "platform/assets/json_util.h"
 
 namespace fv::platform {
@@ -274,8 +273,8 @@ bool DecodeInto(std::string_view bytes, const BundleLimits& limits, BundleConten
       error = "manifest lists " + where + " twice (paths ignore case)";
       return false;
     }
-    if (!AssetTypes::Find(asset.type)) {
-      error = where + " has unknown type \"" + asset.type + "\"";
+    if (asset.type.empty()) {
+      error = where + " has an empty type";
       return false;
     }
     if (asset.entry == manifestName || !entries.insert(asset.entry).second) {

@@ -43,7 +43,8 @@ struct BundleContent {
 // Decodes a whole bundle archive. Returns false with a one-line `error` (and leaves `out`
 // empty) when the bytes are not a zip, the manifest is missing or malformed, an entry is
 // missing, unsafe, oversized, truncated or fails its checksum, a size or the content hash
-// disagrees with the manifest, or an asset type is unknown.
+// disagrees with the manifest. Asset types are not checked here (the type table belongs to
+// the main thread): `AssetBundle::Open` does that.
 [[nodiscard]] bool DecodeBundle(std::string_view bytes, const BundleLimits& limits,
                                 BundleContent& out, std::string& error);
 

@@ -116,12 +116,14 @@ struct AppSettings {
   std::string companyName = "FernVale";
   int targetFrameRate = -1;
   bool quitRequested = false;
+  std::vector<std::string> openedURLs;
 };
 
 struct AppState : AppSettings {
   std::mutex lock;  // guards everything, the settings included
   std::function<void()> quitHandler;
   std::function<void(int)> forcedExitHook;
+  std::function<void(const std::string&)> openURLHandler;
 
   std::filesystem::path Root() {
     if (!root) root = DefaultRoot();
@@ -305,6 +307,20 @@ void Application::ForceExit(int status) {
 }
 void Application::SetForcedExitHook(std::function<void(int status)> hook) {
   Locked([&](AppState& s) { s.forcedExitHook = std::move(hook); });
+}
+
+void Application::OpenURL(std::string url) {
+  std::function<void(const std::string&)> handler = Locked([&](AppState& s) {
+    s.openedURLs.push_back(url);
+    return s.openURLHandler;
+  });
+  if (handler) handler(url);
+}
+void Application::SetOpenURLHandler(std::function<void(const std::string& url)> handler) {
+  Locked([&](AppState& s) { s.openURLHandler = std::move(handler); });
+}
+std::vector<std::string> Application::openedURLs() {
+  return Locked([](AppState& s) { return s.openedURLs; });
 }
 
 void Application::ResetToDefaults() {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fv::platform {
 
@@ -175,8 +176,16 @@ class Application {
   // An empty hook restores the default.
   static void SetForcedExitHook(std::function<void(int status)> hook);
 
-  // Restores every fact and path to its default and clears the quit request; the quit
-  // handler and the forced-exit hook are kept (they belong to the runtime and the test).
+  // Asks the system to open `url` (a browser, a store page). There is no system here: the
+  // address goes to the open-URL handler when one is installed and is kept in
+  // `openedURLs()` either way, in order, for tests and tools.
+  static void OpenURL(std::string url);
+  static void SetOpenURLHandler(std::function<void(const std::string& url)> handler);
+  static std::vector<std::string> openedURLs();
+
+  // Restores every fact and path to its default and clears the quit request and the opened
+  // addresses; the handlers and the forced-exit hook are kept (they belong to the runtime
+  // and the test).
   static void ResetToDefaults();
 };
 

@@ -2,27 +2,19 @@
 
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/main_thread_queue_private.h"
 
 namespace fv::platform {
 
 namespace {
 
-struct DispatchQueue {
-  std::mutex lock;                             // guards `queued`
-  std::vector<std::function<void()>> queued;
-  std::vector<std::function<void()>> running;  // main thread only; kept to reuse its storage
-  bool draining = false;                       // main thread only
-};
-
-DispatchQueue& Queue() {
-  static DispatchQueue queue;
+detail::MainThreadQueue<std::function<void()>>& Queue() {
+  static detail::MainThreadQueue<std::function<void()>> queue;
   return queue;
 }
 
@@ -51,10 +43,7 @@ void MainThreadDispatcher::Post(std::function<void()> action) {
 }
 
 void MainThreadDispatcher::Enqueue(std::function<void()> action) {
-  if (!action) return;
-  DispatchQueue& q = Queue();
-  std::lock_guard<std::mutex> guard(q.lock);
-  q.queued.push_back(std::move(action));
+  if (action) Queue().Push(std::move(action));
 }
 
 std::future<void> MainThreadDispatcher::Invoke(std::function<void()> action) {
@@ -73,26 +62,9 @@ std::future<void> MainThreadDispatcher::Invoke(std::function<void()> action) {
 
 std::size_t MainThreadDispatcher::Drain() {
   (void)g_DrainHook;
-  DispatchQueue& q = Queue();
-  if (q.draining) return 0;  // an action that drains: the outer drain owns `running`
-  {
-    std::lock_guard<std::mutex> guard(q.lock);
-    if (q.queued.empty()) return 0;
-    q.running.swap(q.queued);
-  }
-  // Outside the lock: actions may post more (those wait for the next drain).
-  q.draining = true;
-  for (const std::function<void()>& action : q.running) RunLogged(action);
-  q.draining = false;
-  const std::size_t ran = q.running.size();
-  q.running.clear();
-  return ran;
+  return Queue().Drain(RunLogged);
 }
 
-std::size_t MainThreadDispatcher::pendingCount() {
-  DispatchQueue& q = Queue();
-  std::lock_guard<std::mutex> guard(q.lock);
-  return q.queued.size();
-}
+std::size_t MainThreadDispatcher::pendingCount() { return Queue().pending(); }
 
 }  // namespace fv::platform

@@ -1,6 +1,9 @@
 #include "platform/math/matrix4x4.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 #include <stdexcept>
@@ -18,13 +21,15 @@ constexpr float Matrix4x4::*kElements[16] = {
     &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33};
 }  // namespace
 
-Matrix4x4::Matrix4x4(const glm::mat4& m) {
-  for (int i = 0; i < 16; ++i) this->*kElements[i] = m[i / 4][i % 4];
-}
+// Both are sixteen floats, column by column, so conversion is a byte copy of the object.
+static_assert(std::is_trivially_copyable_v<Matrix4x4> && std::is_standard_layout_v<Matrix4x4>);
+static_assert(offsetof(Matrix4x4, m33) == 15 * sizeof(float) && offsetof(Matrix4x4, m01) == 4 * sizeof(float));
+
+Matrix4x4::Matrix4x4(const glm::mat4& m) { std::memcpy(static_cast<void*>(this), &m, sizeof(Matrix4x4)); }
 
 glm::mat4 Matrix4x4::ToGlm() const {
   glm::mat4 m;
-  for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = this->*kElements[i];
+  std::memcpy(static_cast<void*>(&m), this, sizeof(Matrix4x4));
   return m;
 }
 
@@ -79,10 +84,32 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
 }
 
 Matrix4x4 Matrix4x4::inverse() const {
-  const glm::mat4 m = ToGlm();
-  const float det = glm::determinant(m);
+  // Cofactors from the 2x2 determinants of the top two and bottom two rows.
+  const float s0 = m00 * m11 - m10 * m01, s1 = m00 * m12 - m10 * m02, s2 = m00 * m13 - m10 * m03;
+  const float s3 = m01 * m12 - m11 * m02, s4 = m01 * m13 - m11 * m03, s5 = m02 * m13 - m12 * m03;
+  const float c5 = m22 * m33 - m32 * m23, c4 = m21 * m33 - m31 * m23, c3 = m21 * m32 - m31 * m22;
+  const float c2 = m20 * m33 - m30 * m23, c1 = m20 * m32 - m30 * m22, c0 = m20 * m31 - m30 * m21;
+  const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
   if (det == 0.0f || !std::isfinite(det)) return zero();
-  return Matrix4x4(glm::inverse(m));
+  const float k = 1.0f / det;
+  Matrix4x4 r;
+  r.m00 = (m11 * c5 - m12 * c4 + m13 * c3) * k;
+  r.m01 = (-m01 * c5 + m02 * c4 - m03 * c3) * k;
+  r.m02 = (m31 * s5 - m32 * s4 + m33 * s3) * k;
+  r.m03 = (-m21 * s5 + m22 * s4 - m23 * s3) * k;
+  r.m10 = (-m10 * c5 + m12 * c2 - m13 * c1) * k;
+  r.m11 = (m00 * c5 - m02 * c2 + m03 * c1) * k;
+  r.m12 = (-m30 * s5 + m32 * s2 - m33 * s1) * k;
+  r.m13 = (m20 * s5 - m22 * s2 + m23 * s1) * k;
+  r.m20 = (m10 * c4 - m11 * c2 + m13 * c0) * k;
+  r.m21 = (-m00 * c4 + m01 * c2 - m03 * c0) * k;
+  r.m22 = (m30 * s4 - m31 * s2 + m33 * s0) * k;
+  r.m23 = (-m20 * s4 + m21 * s2 - m23 * s0) * k;
+  r.m30 = (-m10 * c3 + m11 * c1 - m12 * c0) * k;
+  r.m31 = (m00 * c3 - m01 * c1 + m02 * c0) * k;
+  r.m32 = (-m30 * s3 + m31 * s1 - m32 * s0) * k;
+  r.m33 = (m20 * s3 - m21 * s1 + m22 * s0) * k;
+  return r;
 }
 
 Matrix4x4 Matrix4x4::transpose() const {

@@ -94,15 +94,14 @@ struct Quaternion {
             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
   }
   Quaternion& operator*=(const Quaternion& b) { return *this = *this * b; }
-  // The point rotated (expects a unit quaternion, as the engine does).
+  // The point rotated (expects a unit quaternion, as the engine does). This is the engine's
+  // rotation-matrix product regrouped as v + 2w(u x v) + 2u x (u x v), u = (x, y, z): the
+  // same polynomial for any quaternion, with fewer operations.
   friend constexpr Vector3 operator*(const Quaternion& q, const Vector3& p) {
-    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    return {(1.0f - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z,
-            (xy + wz) * p.x + (1.0f - (xx + zz)) * p.y + (yz - wx) * p.z,
-            (xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z};
+    const Vector3 u(q.x, q.y, q.z);
+    const Vector3 uv = Vector3::Cross(u, p);
+    const Vector3 uuv = Vector3::Cross(u, uv);
+    return p + (uv * q.w + uuv) * 2.0f;
   }
   // Same rotation when the dot product exceeds 1 - kEpsilon (q and -q do not compare equal,
   // as in the engine).

@@ -2,6 +2,7 @@
 
 #include "platform/assets/asset_bundle.h"
 #include "platform/core/console.h"
+#include "platform/core/thread_pool.h"
 #include "tests/platform/assets/bundle_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +31,9 @@ TEST(AssetBundleConcurrent, ParallelAsyncOpens) {
     ASSERT_TRUE(requests[i]->assetBundle()) << requests[i]->error();
     EXPECT_EQ(requests[i]->assetBundle()->bundleName(), "b" + std::to_string(i) + ".x");
   }
+  ThreadPool::Shared().WaitIdle();  // the dropped request's job too
+  test::RunFrame();
+  EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), requests.size() + 1);
   AssetBundle::UnloadAllAssetBundles(true);
 }
 

@@ -14,6 +14,7 @@ class ApplicationTest : public ::testing::Test {
   void TearDown() override {
     Application::SetQuitHandler({});
     Application::SetForcedExitHook({});
+    Application::SetOpenURLHandler({});
     Application::ResetToDefaults();
   }
 };
@@ -119,6 +120,18 @@ TEST_F(ApplicationTest, ForcedExitGoesThroughTheHook) {
   Application::ForceExit(0);
   Application::ForceExit(3);
   EXPECT_EQ(statuses, (std::vector<int>{0, 3}));
+}
+
+// Opened addresses reach the handler and are kept in order until a reset.
+TEST_F(ApplicationTest, OpenURLIsHandledAndRecorded) {
+  std::vector<std::string> handled;
+  Application::OpenURL("https://example.com/a");
+  Application::SetOpenURLHandler([&](const std::string& url) { handled.push_back(url); });
+  Application::OpenURL("market://details?id=x");
+  EXPECT_EQ(handled, (std::vector<std::string>{"market://details?id=x"}));
+  EXPECT_EQ(Application::openedURLs(), (std::vector<std::string>{"https://example.com/a", "market://details?id=x"}));
+  Application::ResetToDefaults();
+  EXPECT_TRUE(Application::openedURLs().empty());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ size_t Append(char* data, size_t size, size_t count, void* out) {
 struct FetchOptions {
   std::string caFile{};
   curl_slist* headers = nullptr;
-  long lowSpeedSeconds = 0;
+  long timeoutMs = 20000;
   bool decode = false;
   const char* post = nullptr;
 };
@@ -38,13 +38,9 @@ Fetched Fetch(const std::string& url, const FetchOptions& options = {}) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out.body);
   curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.timeoutMs);
   if (!options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
   if (options.headers != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, options.headers);
-  if (options.lowSpeedSeconds > 0) {
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
-  }
   if (options.decode) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   if (options.post != nullptr) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.post);
   out.code = curl_easy_perform(curl);
@@ -105,7 +101,9 @@ TEST(LoopbackServer, FaultsReachTheClient) {
   EXPECT_EQ(Fetch(server.Url("/truncated")).code, CURLE_PARTIAL_FILE);
   const CURLcode reset = Fetch(server.Url("/reset")).code;
   EXPECT_TRUE(reset == CURLE_RECV_ERROR || reset == CURLE_PARTIAL_FILE) << curl_easy_strerror(reset);
-  EXPECT_EQ(Fetch(server.Url("/stall"), {.lowSpeedSeconds = 1}).code, CURLE_OPERATION_TIMEDOUT);
+  const Fetched stalled = Fetch(server.Url("/stall"), {.timeoutMs = 300});
+  EXPECT_EQ(stalled.code, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(stalled.body.size(), 1000u);
   const Fetched gzip = Fetch(server.Url("/gzip"), {.decode = true});
   EXPECT_EQ(gzip.code, CURLE_OK);
   EXPECT_EQ(gzip.body, body);

@@ -1,0 +1,269 @@
+#include "platform/core/component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/console.h"
+#include "platform/core/exception_log.h"
+#include "platform/core/lifecycle_private.h"
+#include "platform/core/transform.h"
+
+namespace fv::platform {
+
+namespace {
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+struct Registry {
+  std::vector<Component*> all;  // creation order; null where a component left
+  std::size_t holes = 0;
+  int passes = 0;
+  int scopeDepth = 0;
+  std::vector<std::unique_ptr<Object>> graveyard;
+};
+
+Registry& R() {
+  static Registry registry;
+  return registry;
+}
+
+std::string TypeName(const Component& c) {
+  const char* mangled = typeid(c).name();
+  int status = 0;
+  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : mangled;
+  std::free(readable);
+  return name;
+}
+}  // namespace
+
+// ---- Component ---------------------------------------------------------------------------
+
+Component::Component() : Object(std::string()) {}
+
+Component::Component(const Component& other) : Object(other), m_Enabled(other.m_Enabled) {}
+
+Component::~Component() {
+  if (m_Slot != kNoSlot) detail::Lifecycle::Unregister(this);
+}
+
+Transform& Component::transform() const { return m_Owner->transform(); }
+
+const std::string& Component::tag() const { return m_Owner->tag(); }
+bool Component::CompareTag(std::string_view tag) const { return m_Owner->CompareTag(tag); }
+
+void Component::set_enabled(bool enabled) {
+  if (m_Enabled == enabled) return;
+  m_Enabled = enabled;
+  if (!m_Owner || m_Destroying || IsDestroyed()) return;
+  detail::CallbackScope scope;
+  if (enabled) {
+    detail::Lifecycle::Activate(this);
+  } else {
+    detail::Lifecycle::Deactivate(this);
+  }
+}
+
+bool Component::isActiveAndEnabled() const { return m_Enabled && m_Owner && m_Owner->activeInHierarchy(); }
+
+Coroutine Component::StartCoroutine(Routine routine) { return Routines::Start(std::move(routine), this); }
+
+void Component::StopCoroutine(const Coroutine& coroutine) { Routines::Stop(coroutine, this); }
+
+void Component::StopAllCoroutines() { Routines::StopAll(this); }
+
+bool Component::OnMessage(std::string_view, std::string_view) { return false; }
+
+std::unique_ptr<Component> Component::Clone() const { return nullptr; }
+
+void Component::DestroyNow() {
+  if (m_Destroying || IsDestroyed()) return;
+  if (!m_Owner) {
+    MarkDestroyed();
+    return;
+  }
+  if (this == &m_Owner->transform()) {
+    Console::Error("Destroying the transform component is not permitted. Destroy the scene object instead.");
+    return;
+  }
+  m_Destroying = true;
+  detail::CallbackScope scope;
+  Routines::StopAll(this);
+  detail::Lifecycle::Deactivate(this);
+  if (m_Awake) detail::Lifecycle::Call(this, "OnDestroy", [this] { OnDestroy(); });
+  Routines::StopAll(this);
+  detail::Lifecycle::Unregister(this);
+  MarkDestroyed();
+  auto& list = m_Owner->m_Components;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == this) {
+      std::unique_ptr<Object> self(it->release());
+      list.erase(it);
+      detail::Lifecycle::Bury(std::move(self));
+      break;
+    }
+  }
+}
+
+// ---- callback scope and graveyard -------------------------------------------------------
+
+namespace detail {
+
+CallbackScope::CallbackScope() { ++R().scopeDepth; }
+
+CallbackScope::~CallbackScope() {
+  Registry& r = R();
+  if (r.scopeDepth > 1) {
+    --r.scopeDepth;
+    return;
+  }
+  // Still counted as open while freeing: destructors may destroy more objects.
+  while (!r.graveyard.empty()) {
+    std::vector<std::unique_ptr<Object>> dead;
+    dead.swap(r.graveyard);
+    dead.clear();
+  }
+  --r.scopeDepth;
+}
+
+void Lifecycle::Bury(std::unique_ptr<Object> object) {
+  if (!object) return;
+  if (R().scopeDepth > 0) {
+    R().graveyard.push_back(std::move(object));
+  } else {
+    object.reset();
+  }
+}
+
+// ---- the list of components --------------------------------------------------------------
+
+void Lifecycle::Register(Component* component) {
+  Registry& r = R();
+  component->m_Slot = r.all.size();
+  r.all.push_back(component);
+}
+
+void Lifecycle::Unregister(Component* component) {
+  if (component->m_Slot == kNoSlot) return;
+  Registry& r = R();
+  r.all[component->m_Slot] = nullptr;
+  component->m_Slot = kNoSlot;
+  ++r.holes;
+  Compact();
+}
+
+void Lifecycle::Compact() {
+  Registry& r = R();
+  if (r.passes > 0 || r.holes == 0) return;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < r.all.size(); ++i) {
+    Component* c = r.all[i];
+    if (!c) continue;
+    c->m_Slot = w;
+    r.all[w++] = c;
+  }
+  r.all.resize(w);
+  r.holes = 0;
+}
+
+std::size_t Lifecycle::ComponentCount() { return R().all.size() - R().holes; }
+
+void Lifecycle::LogCallbackException(Component* component, std::string_view callback) {
+  std::string where = TypeName(*component);
+  where += '.';
+  where.append(callback);
+  LogCurrentException(where);
+}
+
+// ---- waking and stopping -----------------------------------------------------------------
+
+void Lifecycle::Activate(Component* c) {
+  if (c->m_Destroying || c->IsDestroyed() || !c->m_Owner) return;
+  const SceneObject* o = c->m_Owner;
+  if (!o->activeInHierarchy()) return;
+  if (!c->m_Awake) {
+    c->m_Awake = true;
+    Call(c, "Awake", [c] { c->Awake(); });
+  }
+  // Awake may have turned the component, or its object, off or destroyed it.
+  if (c->m_Enabled && !c->m_Live && !c->m_Destroying && !c->IsDestroyed() && o->activeInHierarchy()) {
+    c->m_Live = true;
+    Call(c, "OnEnable", [c] { c->OnEnable(); });
+  }
+}
+
+void Lifecycle::Deactivate(Component* c) {
+  if (!c->m_Live) return;
+  c->m_Live = false;
+  Call(c, "OnDisable", [c] { c->OnDisable(); });
+}
+
+// ---- frame passes ------------------------------------------------------------------------
+
+namespace {
+// Visits the components registered when the pass began (those added meanwhile wait for the
+// next frame); `f` checks the state it needs.
+template <class F>
+void ForEachLive(F&& f) {
+  Registry& r = R();
+  CallbackScope scope;
+  ++r.passes;
+  const std::size_t count = r.all.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = r.all[i];
+    if (c) f(c);
+  }
+  --r.passes;
+}
+}  // namespace
+
+void Lifecycle::RunStart() {
+  ForEachLive([](Component* c) {
+    if (c->m_Live && !c->m_Started) {
+      c->m_Started = true;
+      Call(c, "Start", [c] { c->Start(); });
+    }
+  });
+  Compact();
+}
+
+void Lifecycle::RunUpdate() {
+  ForEachLive([](Component* c) {
+    if (c->m_Live && c->m_Started) Call(c, "Update", [c] { c->Update(); });
+  });
+  Compact();
+}
+
+void Lifecycle::RunLateUpdate() {
+  ForEachLive([](Component* c) {
+    if (c->m_Live && c->m_Started) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
+  });
+  Compact();
+}
+
+void Lifecycle::RunFixedUpdate() {
+  ForEachLive([](Component* c) {
+    if (c->m_Live && c->m_Started) Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+  });
+  Compact();
+}
+
+void Lifecycle::Broadcast(AppEvent event) {
+  ForEachLive([event](Component* c) {
+    if (!c->m_Live) return;
+    switch (event) {
+      case AppEvent::Pause: Call(c, "OnApplicationPause", [c] { c->OnApplicationPause(true); }); break;
+      case AppEvent::Resume: Call(c, "OnApplicationPause", [c] { c->OnApplicationPause(false); }); break;
+      case AppEvent::Focus: Call(c, "OnApplicationFocus", [c] { c->OnApplicationFocus(true); }); break;
+      case AppEvent::Blur: Call(c, "OnApplicationFocus", [c] { c->OnApplicationFocus(false); }); break;
+      case AppEvent::Quit: Call(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); break;
+    }
+  });
+  Compact();
+}
+
+}  // namespace detail
+}  // namespace fv::platform

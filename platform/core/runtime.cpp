@@ -1,0 +1,129 @@
+#include "platform/core/runtime.h"
+
+#include <thread>
+
+#include "platform/core/async_operation.h"
+#include "platform/core/console.h"
+#include "platform/core/frame_hooks.h"
+#include "platform/core/lifecycle_private.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+
+namespace fv::platform {
+
+namespace {
+Runtime* g_Current = nullptr;
+}
+
+Runtime::Runtime(RuntimeOptions options) : m_Options(options) {
+  if (g_Current) Console::Error("A second runtime was made while one exists; the first one stops being current");
+  MainThread::Claim();
+  ClearWorld();
+  g_Current = this;
+  m_StartedAt = std::chrono::steady_clock::now();
+  m_LastFrameAt = m_StartedAt;
+}
+
+Runtime::~Runtime() {
+  ClearWorld();
+  if (g_Current == this) g_Current = nullptr;
+}
+
+Runtime* Runtime::Current() { return g_Current; }
+
+void Runtime::ClearWorld() {
+  Routines::StopEverything();
+  AsyncOperation::ClearTracked();
+  SceneManager::Reset();
+  Object::ClearDeferredDestroys();
+  Routines::StopEverything();  // routines the destroy callbacks started
+  Time::Reset();
+}
+
+void Runtime::Step() { Step(m_Options.frameSeconds); }
+
+void Runtime::Step(double seconds) {
+  if (m_InFrame) {
+    Console::Error("Runtime::Step called inside a frame; ignored");
+    return;
+  }
+  if (!m_Options.realTime) {
+    RunFrame(seconds);
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  if (m_Options.targetFrameRate > 0) {
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / m_Options.targetFrameRate));
+    std::this_thread::sleep_until(m_LastFrameAt + interval);
+  }
+  const Clock::time_point now = Clock::now();
+  const double elapsed = std::chrono::duration<double>(now - m_LastFrameAt).count();
+  m_LastFrameAt = now;
+  RunFrame(elapsed);
+}
+
+void Runtime::RunFrame(double seconds) {
+  m_InFrame = true;
+  detail::CallbackScope scope;
+  if (m_Options.realTime) {
+    m_VirtualRealtime = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartedAt).count();
+  } else {
+    m_VirtualRealtime += seconds > 0.0 ? seconds : 0.0;
+  }
+  Time::BeginFrame(seconds, m_VirtualRealtime);
+  FrameHooks::Run(FramePhase::BeginFrame);
+  FrameHooks::Run(FramePhase::EarlyUpdate);
+
+  while (Time::BeginFixedStep()) {
+    detail::Lifecycle::RunFixedUpdate();
+    Time::EndFixedStep();
+  }
+
+  detail::Lifecycle::RunStart();
+  detail::Lifecycle::RunUpdate();
+
+  Routines::ResumeDue();
+  FrameHooks::Run(FramePhase::AsyncOperations);
+  AsyncOperation::AdvanceAll();
+
+  detail::Lifecycle::RunLateUpdate();
+  FrameHooks::Run(FramePhase::PostLateUpdate);
+
+  Routines::ResumeEndOfFrame();
+  Object::RunDeferredDestroys();
+  FrameHooks::Run(FramePhase::EndOfFrame);
+  m_InFrame = false;
+}
+
+int Runtime::Run(int frames) {
+  int run = 0;
+  while (run < frames && !m_QuitRequested) {
+    Step();
+    ++run;
+  }
+  return run;
+}
+
+void Runtime::SetPaused(bool paused) {
+  if (paused == m_Paused) return;
+  m_Paused = paused;
+  detail::Lifecycle::Broadcast(paused ? detail::Lifecycle::AppEvent::Pause : detail::Lifecycle::AppEvent::Resume);
+}
+
+void Runtime::SetFocused(bool focused) {
+  if (focused == m_Focused) return;
+  m_Focused = focused;
+  detail::Lifecycle::Broadcast(focused ? detail::Lifecycle::AppEvent::Focus : detail::Lifecycle::AppEvent::Blur);
+}
+
+void Runtime::Quit() {
+  if (m_QuitRequested) return;
+  m_QuitRequested = true;
+  detail::Lifecycle::Broadcast(detail::Lifecycle::AppEvent::Quit);
+}
+
+}  // namespace fv::platform

@@ -1,0 +1,485 @@
+#include "platform/io/web_request.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/core/console.h"
+#include "platform/core/frame_hooks.h"
+#include "platform/core/main_thread.h"
+#include "platform/io/curl_transfer_private.h"
+#include "platform/io/file_url.h"
+
+namespace fv::platform {
+
+namespace {
+
+// A frame reads at most this much of a local file per request, so that a large shipped file
+// never stalls a frame.
+constexpr std::size_t kFileBytesPerFrame = 1024 * 1024;
+constexpr long kMaxConnectionsPerHost = 128;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void AssertMainThread() { assert(MainThread::IsCurrent() && "web requests are main-thread objects"); }
+
+}  // namespace
+
+const char* WebRequestResultName(WebRequestResult result) {
+  switch (result) {
+    case WebRequestResult::InProgress: return "InProgress";
+    case WebRequestResult::Success: return "Success";
+    case WebRequestResult::ConnectionError: return "ConnectionError";
+    case WebRequestResult::ProtocolError: return "ProtocolError";
+    case WebRequestResult::DataProcessingError: return "DataProcessingError";
+  }
+  return "?";
+}
+
+// What a sent request is doing: a libcurl transfer, a local file read, or an end decided
+// before anything was sent.
+struct WebRequest::Transfer {
+  std::unique_ptr<detail::CurlTransfer> curl;
+  bool inMulti = false;
+
+  bool isFile = false;
+  std::filesystem::path path;
+  std::ifstream file;
+  bool fileOpened = false;
+
+  std::optional<std::pair<WebRequestResult, std::string>> early;
+};
+
+// The requests in flight and the one multi handle they share. Main thread only.
+class WebRequestQueue {
+ public:
+  static WebRequestQueue& Get() {
+    static WebRequestQueue queue;
+    return queue;
+  }
+
+  CURLM* multi() const { return m_Multi; }
+
+  void Add(std::shared_ptr<WebRequest> request) {
+    if (m_Hook == 0) m_Hook = FrameHooks::Add(FramePhase::AsyncOperations, [this] { Poll(); });
+    m_Active.push_back(std::move(request));
+  }
+
+  int count() const { return static_cast<int>(m_Active.size()); }
+
+  void Poll() {
+    if (m_Active.empty()) return;
+    int running = 0;
+    curl_multi_perform(m_Multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m_Multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      WebRequest* request = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &request);
+      CURL* easy = msg->easy_handle;
+      const CURLcode code = msg->data.result;
+      // The message is invalid once the handle leaves the multi handle.
+      curl_multi_remove_handle(m_Multi, easy);
+      request->m_Transfer->inMulti = false;
+      if (request->m_Transfer->curl->OnDone(code)) {
+        request->m_Transfer->inMulti = curl_multi_add_handle(m_Multi, easy) == CURLM_OK;
+        if (!request->m_Transfer->inMulti) request->m_Transfer->curl->Finish(WebRequestResult::ConnectionError, "Out of memory");
+      }
+    }
+    std::vector<std::shared_ptr<WebRequest>> ended;
+    for (auto it = m_Active.begin(); it != m_Active.end();) {
+      if ((*it)->Advance()) {
+        ++it;
+      } else {
+        ended.push_back(std::move(*it));
+        it = m_Active.erase(it);
+      }
+    }
+    // Completion handlers run last: they may start new requests.
+    for (const std::shared_ptr<WebRequest>& request : ended) {
+      std::shared_ptr<WebRequestAsyncOperation> operation = std::move(request->m_Operation);
+      if (operation) operation->Complete();
+    }
+  }
+
+  void Wait(std::chrono::milliseconds maxWait) {
+    bool networkOnly = !m_Active.empty();
+    for (const auto& r : m_Active) {
+      if (!r->m_Transfer || !r->m_Transfer->inMulti || r->m_AbortAsked) networkOnly = false;
+    }
+    if (!networkOnly) return;
+    curl_multi_poll(m_Multi, nullptr, 0, static_cast<int>(maxWait.count()), nullptr);
+  }
+
+  void Remove(WebRequest::Transfer& transfer) {
+    if (transfer.inMulti) curl_multi_remove_handle(m_Multi, transfer.curl->easy());
+    transfer.inMulti = false;
+  }
+
+ private:
+  WebRequestQueue() {
+    detail::EnsureCurlGlobalInit();
+    m_Multi = curl_multi_init();
+    if (m_Multi == nullptr) throw std::runtime_error("curl_multi_init failed");
+    curl_multi_setopt(m_Multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
+  }
+  ~WebRequestQueue() {
+    for (const auto& request : m_Active) {
+      if (request->m_Transfer) Remove(*request->m_Transfer);
+      request->m_Operation.reset();
+    }
+    m_Active.clear();
+    curl_multi_cleanup(m_Multi);
+  }
+
+  CURLM* m_Multi = nullptr;
+  int m_Hook = 0;
+  std::vector<std::shared_ptr<WebRequest>> m_Active;
+};
+
+// ---- WebRequestAsyncOperation -----------------------------------------------------------
+
+WebRequestAsyncOperation::WebRequestAsyncOperation(std::shared_ptr<WebRequest> request)
+    : m_Request(std::move(request)) {}
+
+float WebRequestAsyncOperation::progress() const { return m_Done ? 1.0f : m_Request->downloadProgress(); }
+
+int WebRequestAsyncOperation::AddCompleted(CompletedHandler handler) {
+  AssertMainThread();
+  const int id = m_NextId++;
+  if (m_Done) {
+    handler(*this);
+    return id;
+  }
+  m_Handlers.emplace_back(id, std::move(handler));
+  return id;
+}
+
+void WebRequestAsyncOperation::RemoveCompleted(int id) {
+  std::erase_if(m_Handlers, [id](const auto& h) { return h.first == id; });
+}
+
+void WebRequestAsyncOperation::Complete() {
+  m_Done = true;
+  auto handlers = std::move(m_Handlers);
+  m_Handlers.clear();
+  for (auto& [id, handler] : handlers) {
+    try {
+      handler(*this);
+    } catch (const std::exception& e) {
+      Console::Exception(std::string("web request completed handler: ") + e.what());
+    } catch (...) {
+      Console::Exception("web request completed handler: unknown exception");
+    }
+  }
+}
+
+// ---- WebRequest -------------------------------------------------------------------------
+
+WebRequest::WebRequest(std::string url, std::string method) : m_Url(std::move(url)), m_Method(std::move(method)) {}
+
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string method) {
+  return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(method)));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  auto request = Create(std::move(url), "GET");
+  request->set_downloadHandler(std::make_unique<DownloadHandlerBuffer>());
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Head(std::string url) { return Create(std::move(url), "HEAD"); }
+
+std::shared_ptr<WebRequest> WebRequest::Delete(std::string url) { return Create(std::move(url), "DELETE"); }
+
+std::shared_ptr<WebRequest> WebRequest::Put(std::string url, std::string bytes) {
+  auto request = Create(std::move(url), "PUT");
+  request->set_uploadHandler(std::make_unique<UploadHandlerRaw>(std::move(bytes)));
+  request->set_downloadHandler(std::make_unique<DownloadHandlerBuffer>());
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string bytes, std::string contentType) {
+  auto request = Create(std::move(url), "POST");
+  request->set_uploadHandler(std::make_unique<UploadHandlerRaw>(std::move(bytes), std::move(contentType)));
+  request->set_downloadHandler(std::make_unique<DownloadHandlerBuffer>());
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& form) {
+  return Post(std::move(url), form.data(), std::string(WebForm::kContentType));
+}
+
+void WebRequest::RequireNotSent(const char* what) const {
+  if (m_Sent) throw std::logic_error(std::string("WebRequest: cannot change ") + what + " after SendWebRequest");
+}
+
+void WebRequest::set_url(std::string url) {
+  RequireNotSent("url");
+  m_Url = std::move(url);
+}
+
+void WebRequest::set_method(std::string method) {
+  RequireNotSent("method");
+  m_Method = std::move(method);
+}
+
+void WebRequest::set_timeout(int seconds) {
+  RequireNotSent("timeout");
+  m_Timeouts.totalMs = std::max(0, seconds) * 1000;
+}
+
+void WebRequest::set_timeouts(const WebRequestTimeouts& timeouts) {
+  RequireNotSent("timeouts");
+  m_Timeouts = timeouts;
+}
+
+void WebRequest::set_security(WebRequestSecurity security) {
+  RequireNotSent("security");
+  m_Security = std::move(security);
+}
+
+void WebRequest::set_redirectLimit(int limit) {
+  RequireNotSent("redirectLimit");
+  m_RedirectLimit = std::max(0, limit);
+}
+
+void WebRequest::set_maxDownloadBytes(std::int64_t bytes) {
+  RequireNotSent("maxDownloadBytes");
+  m_MaxDownloadBytes = std::max<std::int64_t>(0, bytes);
+}
+
+bool WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
+  RequireNotSent("headers");
+  std::string refused = web_security::CheckHeader(name, value);
+  if (!refused.empty()) {
+    // The value is never written: it may be a secret.
+    Console::Error("WebRequest.SetRequestHeader: " + refused);
+    if (m_RefusedHeader.empty()) m_RefusedHeader = std::move(refused);
+    return false;
+  }
+  for (auto& [n, v] : m_RequestHeaders) {
+    if (EqualsNoCase(n, name)) {
+      v = std::string(value);
+      return true;
+    }
+  }
+  m_RequestHeaders.emplace_back(std::string(name), std::string(value));
+  return true;
+}
+
+std::string WebRequest::GetRequestHeader(std::string_view name) const {
+  for (const auto& [n, v] : m_RequestHeaders) {
+    if (EqualsNoCase(n, name)) return v;
+  }
+  return {};
+}
+
+void WebRequest::set_downloadHandler(std::unique_ptr<DownloadHandler> handler) {
+  RequireNotSent("downloadHandler");
+  m_DownloadHandler = std::move(handler);
+}
+
+void WebRequest::set_uploadHandler(std::unique_ptr<UploadHandler> handler) {
+  RequireNotSent("uploadHandler");
+  m_UploadHandler = std::move(handler);
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
+  AssertMainThread();
+  if (m_Sent) throw std::logic_error("WebRequest: SendWebRequest called twice");
+  m_Sent = true;
+  auto operation = std::make_shared<WebRequestAsyncOperation>(shared_from_this());
+  m_Operation = operation;
+  Start();
+  WebRequestQueue::Get().Add(shared_from_this());
+  return operation;
+}
+
+void WebRequest::Start() {
+  m_Transfer = std::make_unique<Transfer>();
+  Transfer& t = *m_Transfer;
+  if (!m_RefusedHeader.empty()) {
+    t.early.emplace(WebRequestResult::ConnectionError, m_RefusedHeader);
+    return;
+  }
+  if (FileUrl::IsFileUrl(m_Url) && m_Security.allowFileUrls) {
+    std::string error;
+    std::optional<std::filesystem::path> path = FileUrl::ToPath(m_Url, &error);
+    if (!path) {
+      t.early.emplace(WebRequestResult::ConnectionError, std::move(error));
+      return;
+    }
+    t.isFile = true;
+    t.path = std::move(*path);
+    return;
+  }
+
+  detail::TransferSpec spec;
+  spec.url = m_Url;
+  spec.method = m_Method;
+  spec.headers = m_RequestHeaders;
+  if (m_UploadHandler) {
+    spec.body = &m_UploadHandler->data();
+    spec.contentType = m_UploadHandler->contentType();
+  }
+  spec.timeouts = m_Timeouts;
+  spec.security = m_Security;
+  spec.redirectLimit = m_RedirectLimit;
+  spec.maxBodyBytes = m_MaxDownloadBytes;
+  detail::TransferSink sink;
+  // The handler is looked up at each call: `Dispose` may let go of it mid-transfer.
+  sink.begin = [this](std::int64_t length) {
+    return m_DownloadHandler ? m_DownloadHandler->Begin(length) : std::string();
+  };
+  sink.data = [this](std::string_view bytes) {
+    return m_DownloadHandler ? m_DownloadHandler->Receive(bytes) : std::string();
+  };
+  t.curl = std::make_unique<detail::CurlTransfer>(std::move(spec), std::move(sink));
+  if (!t.curl->Prepare()) return;
+  curl_easy_setopt(t.curl->easy(), CURLOPT_PRIVATE, this);
+  t.inMulti = curl_multi_add_handle(WebRequestQueue::Get().multi(), t.curl->easy()) == CURLM_OK;
+  if (!t.inMulti) t.curl->Finish(WebRequestResult::ConnectionError, "Out of memory");
+}
+
+bool WebRequest::Advance() {
+  Transfer& t = *m_Transfer;
+  if (t.early) {
+    End(t.early->first, std::move(t.early->second));
+    return false;
+  }
+  if (m_AbortAsked) {
+    if (t.curl) WebRequestQueue::Get().Remove(t);
+    End(WebRequestResult::ConnectionError, "Request aborted");
+    return false;
+  }
+
+  if (t.isFile) {
+    if (!t.fileOpened) {
+      t.fileOpened = true;
+      t.file.open(t.path, std::ios::binary);
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(t.path, ec);
+      if (!t.file || ec || std::filesystem::is_directory(t.path)) {
+        End(WebRequestResult::ConnectionError,
+            "Cannot read file " + t.path.string() + ": " + (ec ? ec.message() : std::strerror(ENOENT)));
+        return false;
+      }
+      m_ContentLength = static_cast<std::int64_t>(size);
+      if (m_MaxDownloadBytes > 0 && m_ContentLength > m_MaxDownloadBytes) {
+        End(WebRequestResult::DataProcessingError, "Response body of " + std::to_string(m_ContentLength) +
+                                                       " bytes exceeds the limit of " +
+                                                       std::to_string(m_MaxDownloadBytes) + " bytes");
+        return false;
+      }
+      if (m_DownloadHandler) {
+        if (std::string refused = m_DownloadHandler->Begin(m_ContentLength); !refused.empty()) {
+          End(WebRequestResult::DataProcessingError, std::move(refused));
+          return false;
+        }
+      }
+    }
+    std::string chunk(kFileBytesPerFrame, '\0');
+    t.file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    chunk.resize(static_cast<std::size_t>(t.file.gcount()));
+    m_DownloadedBytes += chunk.size();
+    if (m_MaxDownloadBytes > 0 && static_cast<std::int64_t>(m_DownloadedBytes) > m_MaxDownloadBytes) {
+      End(WebRequestResult::DataProcessingError,
+          "Response body exceeds the limit of " + std::to_string(m_MaxDownloadBytes) + " bytes");
+      return false;
+    }
+    if (m_DownloadHandler && !chunk.empty()) {
+      if (std::string refused = m_DownloadHandler->Receive(chunk); !refused.empty()) {
+        End(WebRequestResult::DataProcessingError, std::move(refused));
+        return false;
+      }
+    }
+    if (t.file.bad()) {
+      End(WebRequestResult::ConnectionError, "Cannot read file " + t.path.string());
+      return false;
+    }
+    if (!t.file.eof()) return true;
+    End(WebRequestResult::Success, {});
+    return false;
+  }
+
+  detail::CurlTransfer& curl = *t.curl;
+  if (!curl.finished()) {
+    std::string expired = curl.ExpiredTimeout(detail::CurlTransfer::Clock::now());
+    if (!expired.empty()) {
+      WebRequestQueue::Get().Remove(t);
+      curl.Finish(WebRequestResult::ConnectionError, std::move(expired));
+    }
+  }
+  m_ResponseCode = curl.responseCode();
+  m_DownloadedBytes = static_cast<std::uint64_t>(curl.bodyBytes());
+  m_ContentLength = curl.contentLength();
+  if (!curl.finished()) return true;
+  m_ResponseHeaders = curl.responseHeaders();
+  m_UploadedBytes = static_cast<std::uint64_t>(curl.uploadedBytes());
+  End(curl.result(), curl.error());
+  return false;
+}
+
+void WebRequest::End(WebRequestResult result, std::string error) {
+  // A body that arrived whole is handed over last; the handler may still refuse it.
+  if (result == WebRequestResult::Success && m_DownloadHandler) {
+    if (std::string refused = m_DownloadHandler->Complete(); !refused.empty()) {
+      result = WebRequestResult::DataProcessingError;
+      error = std::move(refused);
+    }
+  }
+  m_Result = result;
+  m_Error = std::move(error);
+  // The easy handle and any open file go now; the outcome stays readable.
+  m_Transfer->curl.reset();
+  m_Transfer->file.close();
+}
+
+void WebRequest::Abort() {
+  AssertMainThread();
+  if (m_Sent && !isDone()) m_AbortAsked = true;
+}
+
+void WebRequest::Dispose() {
+  Abort();
+  if (!m_Sent || isDone()) {
+    m_DownloadHandler.reset();
+    m_UploadHandler.reset();
+  } else {
+    // The transfer still points at the upload body until it is removed at the next frame;
+    // the download side checks for a missing handler.
+    m_DownloadHandler.reset();
+  }
+}
+
+float WebRequest::downloadProgress() const {
+  if (isDone()) return 1.0f;
+  if (m_ContentLength <= 0) return 0.0f;
+  return std::min(1.0f, static_cast<float>(m_DownloadedBytes) / static_cast<float>(m_ContentLength));
+}
+
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+  for (const auto& [n, v] : m_ResponseHeaders) {
+    if (EqualsNoCase(n, name)) return v;
+  }
+  return {};
+}
+
+void WebRequest::WaitForActivity(std::chrono::milliseconds maxWait) { WebRequestQueue::Get().Wait(maxWait); }
+
+int WebRequest::InFlightCount() { return WebRequestQueue::Get().count(); }
+
+}  // namespace fv::platform
