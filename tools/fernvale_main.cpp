@@ -1,20 +1,17 @@
-// fernvale: the program. `fernvale run` boots the game; `fernvale pack` packs content.
-#include <cstdio>
+// fernvale: the program. Each subcommand lives in tools/<name>_command.{h,cpp}.
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/pack_command.h"
+#include "tools/run_command.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "run") == 0) {
-    std::printf("fernvale: runtime not built yet\n");
-    return 0;
-  }
-  if (std::strcmp(argv[1], "pack") == 0) {
-    return fv::tools::RunPackCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
-  }
-  std::fprintf(stderr, "usage: fernvale run [options] | fernvale pack [options]\n");
+  const std::string command = argc < 2 ? "run" : argv[1];
+  const std::vector<std::string> args(argc < 2 ? argv + argc : argv + 2, argv + argc);
+  if (command == "run") return fv::tools::RunRunCommand(args, std::cout, std::cerr);
+  if (command == "pack") return fv::tools::RunPackCommand(args, std::cout, std::cerr);
+  std::cerr << "usage: fernvale run [options] | fernvale pack [options]\n";
   return 2;
 }

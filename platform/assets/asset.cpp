@@ -23,27 +23,35 @@ Asset* Asset::Adopt(std::unique_ptr<Asset> asset) {
   return raw;
 }
 
-void Asset::DestroyImmediate(Asset* asset) {
-  if (!asset) return;
+void Asset::DestroyNow() {
+  MarkDestroyed();
   auto& table = Table();
-  auto it = table.find(asset);
-  if (it == table.end()) return;
+  const auto it = table.find(this);
+  if (it == table.end()) return;  // not adopted: its owner frees it
   // Out of the table before the destructor runs, so a destructor that destroys other
   // assets never sees this one half gone.
   std::unique_ptr<Asset> owned = std::move(it->second);
   table.erase(it);
-  owned.reset();
+  owned.reset();  // deletes this object: nothing below may touch members
 }
 
 std::size_t Asset::LiveCount() { return Table().size(); }
 
 std::size_t Asset::DestroyUnheld() {
-  std::vector<Asset*> unheld;
+  // Handles, not pointers: destroying one asset may take others with it.
+  std::vector<Ref<Asset>> unheld;
   for (const auto& [key, asset] : Table()) {
-    if (asset->m_HoldCount <= 0) unheld.push_back(asset.get());
+    if (asset->m_HoldCount <= 0 && !HasFlag(asset->hideFlags(), HideFlags::DontUnloadUnusedAsset)) {
+      unheld.emplace_back(asset.get());
+    }
   }
-  for (Asset* asset : unheld) DestroyImmediate(asset);
-  return unheld.size();
+  std::size_t destroyed = 0;
+  for (const Ref<Asset>& asset : unheld) {
+    if (!asset) continue;
+    DestroyImmediate(asset.Get());
+    ++destroyed;
+  }
+  return destroyed;
 }
 
 }  // namespace fv::platform

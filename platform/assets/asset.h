@@ -4,11 +4,12 @@
 // textures, materials).
 //
 // Ownership: every live asset belongs to the engine's asset table from `Asset::Adopt`
-// until it is destroyed (`Asset::DestroyImmediate`, `AssetBundle::Unload(true)`, or
-// `Resources::UnloadUnusedAssets` when nothing holds it). Code that uses an asset holds a
+// until it is destroyed (`Object::DestroyImmediate` or `Object::Destroy`,
+// `AssetBundle::Unload(true)`, or `Resources::UnloadUnusedAssets` when nothing holds it and
+// its hide flags lack `DontUnloadUnusedAsset`). Code that uses an asset holds a
 // weak `Ref<T>`, which reads as null once the asset is gone; code that must keep an asset
 // alive through `UnloadUnusedAssets` (a strong cache, a component playing a clip) holds a
-// `StrongRef<T>`. Main thread only.
+// `StrongRef<T>` (or sets `HideFlags::DontUnloadUnusedAsset`). Main thread only.
 
 #include <cstddef>
 #include <memory>
@@ -62,20 +63,22 @@ class Asset : public Object {
     Adopt(std::unique_ptr<Asset>(std::move(asset)));
     return raw;
   }
-  // Destroys a live asset at once: every handle to it reads null from now on. Does nothing
-  // for null or for an asset that is already gone.
-  static void DestroyImmediate(Asset* asset);
   // Number of live assets (for tests and diagnostics).
   static std::size_t LiveCount();
 
  protected:
   explicit Asset(std::string name = {});
 
+  // Clears the handles and frees the asset (when the asset table owns it). Reached through
+  // `Object::DestroyImmediate` and `Object::Destroy`; nothing may touch the asset after.
+  void DestroyNow() override;
+
  private:
   template <class T>
   friend class StrongRef;
   friend class Resources;
-  // Destroys every live asset that no `StrongRef` holds; returns how many.
+  // Destroys every live asset that no `StrongRef` holds and whose hide flags lack
+  // `DontUnloadUnusedAsset`; returns how many.
   static std::size_t DestroyUnheld();
   int m_HoldCount = 0;
   std::string m_Path;
@@ -83,7 +86,7 @@ class Asset : public Object {
 
 // A handle that keeps an asset alive through `Resources::UnloadUnusedAssets`. It still
 // reads as null once the asset was destroyed in another way (`Unload(true)`,
-// `DestroyImmediate`). Copying adds a hold; main thread only.
+// `Object::DestroyImmediate`). Copying adds a hold; main thread only.
 template <class T>
 class StrongRef {
  public:

@@ -7,7 +7,9 @@
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
+#include "platform/assets/scene_asset.h"
 #include "platform/core/console.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/thread_pool.h"
 
 namespace fv::platform {
@@ -16,6 +18,8 @@ namespace {
 
 struct BundleTable {
   std::vector<std::unique_ptr<AssetBundle>> open;  // opening order
+  // Which bundle registered each scene name last; only that bundle unregisters it.
+  std::unordered_map<std::string, InstanceId> sceneOwners;
   BundleLimits limits;
   BundleUrlFetcher fetcher;
 };
@@ -104,7 +108,26 @@ Ref<AssetBundle> AssetBundle::Open(BundleContent content, std::string* error) {
   }
   auto& table = Table();
   table.open.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(content))));
-  return table.open.back().get();
+  AssetBundle* bundle = table.open.back().get();
+  bundle->RegisterScenes();
+  return bundle;
+}
+
+void AssetBundle::RegisterScenes() {
+  for (const BundleAsset& asset : m_Assets) {
+    if (asset.type != SceneAsset::kTypeName) continue;
+    std::string sceneName = AssetNameForPath(asset.path);
+    SceneManager::RegisterScene(sceneName, [bundle = Ref<AssetBundle>(this), path = asset.path](Scene&) {
+      if (!bundle) {
+        Console::Error("AssetBundle: the bundle of scene \"" + path + "\" was unloaded");
+        return;
+      }
+      // A scene that does not parse was reported by LoadAsset; it builds empty.
+      if (Ref<SceneAsset> scene = bundle->LoadAsset<SceneAsset>(path)) scene->Build();
+    });
+    Table().sceneOwners[sceneName] = GetInstanceID();
+    m_SceneNames.push_back(std::move(sceneName));
+  }
 }
 
 Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string* error) {
@@ -186,9 +209,21 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects) {
-    for (const Ref<Asset>& asset : m_Loaded) Asset::DestroyImmediate(asset.Get());
+    for (const Ref<Asset>& asset : m_Loaded) Object::DestroyImmediate(asset.Get());
   }
-  auto& open = Table().open;
+  Object::DestroyImmediate(this);  // frees this object
+}
+
+void AssetBundle::DestroyNow() {
+  MarkDestroyed();
+  BundleTable& table = Table();
+  for (const std::string& sceneName : m_SceneNames) {
+    const auto owner = table.sceneOwners.find(sceneName);
+    if (owner == table.sceneOwners.end() || owner->second != GetInstanceID()) continue;
+    table.sceneOwners.erase(owner);
+    SceneManager::UnregisterScene(sceneName);
+  }
+  auto& open = table.open;
   const auto it = std::find_if(open.begin(), open.end(),
                                [this](const std::unique_ptr<AssetBundle>& b) { return b.get() == this; });
   if (it == open.end()) return;

@@ -7,8 +7,9 @@
 // whole file, so a bad bundle fails as a whole (console error, null result) and a good one
 // never fails later for reasons of the file. Asset paths compare without regard to case.
 // Loading the same asset twice gives the same live asset for as long as it lives; once it
-// was destroyed (`Resources::UnloadUnusedAssets`, `Asset::DestroyImmediate`), the next
-// load builds a fresh one from the bundle. Main thread only.
+// was destroyed (`Resources::UnloadUnusedAssets`, `Object::DestroyImmediate`), the next
+// load builds a fresh one from the bundle. Each scene asset of an open bundle is registered
+// with the scene manager under its asset name ("Scenes/Town.scene" → "Town"). Main thread only.
 
 #include <memory>
 #include <string>
@@ -77,13 +78,18 @@ class AssetBundle : public Object {
   // The asset at `path`, on a later frame.
   std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string_view path);
 
-  // Closes the bundle: this object is destroyed (handles read null) and its assets can no
-  // longer be loaded from it. With `unloadAllLoadedObjects` false the assets already loaded
-  // stay alive and usable; with true they are destroyed at once.
+  // Closes the bundle: this object is destroyed (handles read null), its assets can no
+  // longer be loaded from it and its scenes are no longer registered. With
+  // `unloadAllLoadedObjects` false the assets already loaded stay alive and usable; with
+  // true they are destroyed at once. (`Object::DestroyImmediate` of a bundle is Unload(false).)
   void Unload(bool unloadAllLoadedObjects);
+
+ protected:
+  void DestroyNow() override;
 
  private:
   explicit AssetBundle(BundleContent content);
+  void RegisterScenes();
   const BundleAsset* FindAsset(std::string_view path, std::size_t* index) const;
 
   std::string m_BundleName;
@@ -91,6 +97,7 @@ class AssetBundle : public Object {
   std::vector<BundleAsset> m_Assets;
   std::unordered_map<std::string, std::size_t> m_ByKey;  // AssetPathKey → index
   std::vector<Ref<Asset>> m_Loaded;                       // by index; empty when never loaded
+  std::vector<std::string> m_SceneNames;                  // registered with the scene manager
 };
 
 // An asynchronous asset load from a bundle (`AssetBundle::LoadAssetAsync`).

@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "platform/assets/asset_path.h"
+#include "platform/assets/scene_asset.h"
+#include "platform/assets/scene_object_template.h"
 #include "platform/assets/settings_asset.h"
 #include "platform/assets/text_asset.h"
 
@@ -21,6 +23,16 @@ std::deque<AssetTypeInfo> BuiltInTypes() {
                    [](const std::string& name, std::string_view, std::string_view bytes,
                       std::string& error) -> std::unique_ptr<Asset> {
                      return SettingsAsset::Parse(name, bytes, error);
+                   }});
+  types.push_back({std::string(SceneObjectTemplate::kTypeName), {".prefab"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return SceneObjectTemplate::Parse(name, bytes, error);
+                   }});
+  types.push_back({std::string(SceneAsset::kTypeName), {".scene"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return SceneAsset::Parse(name, bytes, error);
                    }});
   return types;
 }

@@ -2,9 +2,9 @@
 // The asset types the engine can load, by the type name that bundle manifests write.
 //
 // Each type says which file extensions the packer gives it and how to build the asset
-// from an entry's bytes. "text" (any file), "settings" (".asset") are built in; templates,
-// scenes and the later types (clips, controllers, atlases, textures, materials) register
-// themselves here. A file whose extension no type claims is a text asset. Main thread only.
+// from an entry's bytes. Built in: "text" (any file), "settings" (".asset"), "template"
+// (".prefab"), "scene" (".scene"); the later types (clips, controllers, atlases, textures,
+// materials) register themselves here. A file whose extension no type claims is a text asset. Main thread only.
 
 #include <functional>
 #include <memory>

@@ -39,7 +39,7 @@ class Resources {
   static Ref<SettingsAsset> LoadSettings(std::string_view path) { return Load<SettingsAsset>(path); }
 
   // Destroys a loaded asset now (it is loaded afresh next time).
-  static void UnloadAsset(Asset* asset) { Asset::DestroyImmediate(asset); }
+  static void UnloadAsset(Asset* asset) { Object::DestroyImmediate(asset); }
   // Destroys every live asset that no `StrongRef` holds, whether it came from a bundle,
   // from here, or was made at run time; returns how many were destroyed.
   static std::size_t UnloadUnusedAssets();

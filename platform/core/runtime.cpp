@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/core/application.h"
 #include "platform/core/async_operation.h"
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
@@ -23,13 +24,17 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(options) {
   MainThread::Claim();
   ClearWorld();
   g_Current = this;
+  Application::SetQuitHandler([this] { Quit(); });
   m_StartedAt = std::chrono::steady_clock::now();
   m_LastFrameAt = m_StartedAt;
 }
 
 Runtime::~Runtime() {
   ClearWorld();
-  if (g_Current == this) g_Current = nullptr;
+  if (g_Current == this) {
+    g_Current = nullptr;
+    Application::SetQuitHandler({});
+  }
 }
 
 Runtime* Runtime::Current() { return g_Current; }
@@ -67,6 +72,7 @@ void Runtime::Step(double seconds) {
 }
 
 void Runtime::RunFrame(double seconds) {
+  if (m_QuitFromOtherThread.exchange(false)) Quit();
   m_InFrame = true;
   detail::CallbackScope scope;
   if (m_Options.realTime) {
@@ -121,6 +127,10 @@ void Runtime::SetFocused(bool focused) {
 }
 
 void Runtime::Quit() {
+  if (!MainThread::IsCurrent()) {
+    m_QuitFromOtherThread.store(true);
+    return;
+  }
   if (m_QuitRequested) return;
   m_QuitRequested = true;
   detail::Lifecycle::Broadcast(detail::Lifecycle::AppEvent::Quit);

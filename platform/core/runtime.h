@@ -19,6 +19,7 @@
 // destroyed (with their callbacks when ending), routines and async operations are dropped
 // and time starts again at zero. Registered scenes stay.
 
+#include <atomic>
 #include <chrono>
 
 namespace fv::platform {
@@ -56,7 +57,8 @@ class Runtime {
   bool paused() const { return m_Paused; }
   bool focused() const { return m_Focused; }
   // Asks the loop to end: `OnApplicationQuit` reaches the components once, `Run` returns
-  // after the current frame. Safe inside a frame.
+  // after the current frame. Safe inside a frame. `Application::Quit` comes here; asked
+  // from another thread, the quit is taken at the start of the next frame.
   void Quit();
   bool quitRequested() const { return m_QuitRequested; }
 
@@ -71,6 +73,7 @@ class Runtime {
   bool m_Paused = false;
   bool m_Focused = true;
   bool m_QuitRequested = false;
+  std::atomic<bool> m_QuitFromOtherThread{false};
   double m_VirtualRealtime = 0.0;
   std::chrono::steady_clock::time_point m_StartedAt;
   std::chrono::steady_clock::time_point m_LastFrameAt;

@@ -125,6 +125,7 @@ TEST_F(PackCommandTest, NamesAndStoredNames) {
 // Bad content and bad command lines fail with a message and write nothing.
 TEST_F(PackCommandTest, RefusesBadContentAndUsage) {
   m_Dir.Write("bad/Broken.asset", "{\"fields\": 3}");
+  m_Dir.Write("badprefab/ui/Button.prefab", R"({"root":{"name":"b","layer":99}})");
   m_Dir.Write("clash/a/Same.txt", "1");
   m_Dir.Write("clash/A/same.txt", "2");
   struct Row {
@@ -135,6 +136,7 @@ TEST_F(PackCommandTest, RefusesBadContentAndUsage) {
   const std::string out = (m_Dir / "out").string();
   const std::vector<Row> rows = {
       {{"bundle", (m_Dir / "bad").string(), out}, 1, "Broken.asset"},
+      {{"bundle", (m_Dir / "badprefab").string(), out}, 1, "ui/Button.prefab"},
       {{"bundle", (m_Dir / "clash").string(), out}, 1, "ignore case"},
       {{"bundle", (m_Dir / "missing").string(), out}, 1, "not a folder"},
       {{"bundle", (m_Dir / "content/bin").string(), out, "--name", "../up.x"}, 1, "unsafe bundle file name"},

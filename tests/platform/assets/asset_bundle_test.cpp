@@ -6,6 +6,7 @@
 #include "platform/assets/settings_asset.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"
+#include "platform/core/runtime.h"
 #include "tests/platform/assets/bundle_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,7 +78,7 @@ TEST_F(AssetBundleTest, SameAssetTwiceIsTheSameLiveObject) {
   EXPECT_EQ(a, b);
   const InstanceId firstId = a->GetInstanceID();
 
-  Asset::DestroyImmediate(a.Get());
+  Object::DestroyImmediate(a.Get());
   EXPECT_FALSE(b);
   Ref<Asset> c = bundle->LoadAsset("Config/Game.asset");
   ASSERT_TRUE(c);
@@ -125,8 +126,29 @@ TEST_F(AssetBundleTest, UnloadUnusedAssetsSparesHeldAssets) {
 
   Ref<Asset> weak = held.weak();
   held = StrongRef<Asset>();
+  Ref<Asset> flagged = bundle->LoadAsset("assets/fernvale/bin/ui/Main.bytes");
+  flagged->set_hideFlags(HideFlags::DontUnloadUnusedAsset);
   Resources::UnloadUnusedAssets();
   EXPECT_FALSE(weak);
+  EXPECT_TRUE(flagged);  // the flag spares it too
+}
+
+// Object::Destroy of an asset takes effect at the end of the frame; of a bundle, it unloads it.
+TEST_F(AssetBundleTest, EngineDestroyWorksOnAssetsAndBundles) {
+  Runtime runtime;
+  Ref<AssetBundle> bundle = AssetBundle::LoadFromMemory(MakeBundle(SampleAssets()));
+  ASSERT_TRUE(bundle);
+  Ref<Asset> asset = bundle->LoadAsset("Config/Game.asset");
+  const std::size_t live = Asset::LiveCount();
+  Object::Destroy(asset);
+  EXPECT_TRUE(asset);
+  runtime.Step(0.02);
+  EXPECT_FALSE(asset);
+  EXPECT_EQ(Asset::LiveCount(), live - 1);
+
+  Object::DestroyImmediate(bundle);
+  EXPECT_FALSE(bundle);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
 // The async load completes exactly on the configured frame, with the same live asset.

@@ -1,0 +1,38 @@
+#include "platform/assets/scene_asset.h"
+
+#include "platform/assets/json_util.h"
+
+namespace fv::platform {
+
+SceneAsset::SceneAsset(std::string name, std::vector<SceneObjectSpec> roots)
+    : Asset(std::move(name)), m_Roots(std::move(roots)) {}
+
+std::unique_ptr<SceneAsset> SceneAsset::Parse(std::string name, std::string_view json, std::string& error) {
+  nlohmann::json doc;
+  if (!ParseJson(json, doc, error)) return nullptr;
+  const auto roots = doc.is_object() ? doc.find("roots") : doc.end();
+  if (!doc.is_object() || roots == doc.end() || !roots->is_array()) {
+    error = "scene: the document is not an object with a \"roots\" list";
+    return nullptr;
+  }
+  for (const auto& item : doc.items()) {
+    if (item.key() != "roots") {
+      error = "scene: unknown field \"" + item.key() + "\"";
+      return nullptr;
+    }
+  }
+  std::vector<SceneObjectSpec> specs(roots->size());
+  for (std::size_t i = 0; i < roots->size(); ++i) {
+    if (!ParseSceneObjectSpec((*roots)[i], specs[i], error)) {
+      error = "scene: " + error;
+      return nullptr;
+    }
+  }
+  return std::make_unique<SceneAsset>(std::move(name), std::move(specs));
+}
+
+void SceneAsset::Build() const {
+  for (const SceneObjectSpec& root : m_Roots) BuildSceneObject(root, nullptr);
+}
+
+}  // namespace fv::platform
