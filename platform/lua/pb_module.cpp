@@ -4,9 +4,9 @@
 // decode bytes back into tables.
 //
 // Wire parsing and serializing are libprotobuf's (hardened against hostile bytes); this file
-// only converts between messages and Lua values through reflection. One scratch message per
-// type is kept and cleared before each use, so steady-state encoding and decoding reuse the
-// message's buffers instead of allocating a new tree.
+// only converts between messages and Lua values through reflection. Messages live on one
+// arena per state, emptied after each call, so a message tree costs no allocation or
+// destruction per node.
 #include "platform/lua/native_modules.h"
 #include "platform/lua/utf8_validate.h"
 
@@ -40,34 +40,30 @@ constexpr int kMaxDepth = 100;
 
 constexpr const char* kStateMetatable = "fv.pb.State";
 
-// Everything the module knows, per lua_State. Members are destroyed in reverse order:
-// scratch messages before the factory that made them, the factory before the pool.
+// Everything the module knows, per lua_State. Members are destroyed in reverse order: the
+// arena's messages before the factory that made them, the factory before the pool.
 struct PbState {
   PbState() { Reset(); }
 
   void Reset() {
-    scratch.clear();
+    arena.Reset();
     files.clear();
     factory.reset();
     pool = std::make_unique<gp::DescriptorPool>();
     factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
   }
 
-  // A cleared message of `type`, owned by the state.
-  gp::Message* Scratch(const gp::Descriptor* type) {
-    std::unique_ptr<gp::Message>& slot = scratch[type];
-    if (!slot) {
-      slot.reset(factory->GetPrototype(type)->New());
-    } else {
-      slot->Clear();
-    }
-    return slot.get();
+  // A new message of `type` on the state's arena. Calls empty the arena when done; emptying
+  // it here as well covers a call that a Lua error ended half-way.
+  gp::Message* NewMessage(const gp::Descriptor* type) {
+    arena.Reset();
+    return factory->GetPrototype(type)->New(&arena);
   }
 
   std::unique_ptr<gp::DescriptorPool> pool;
   std::unique_ptr<gp::DynamicMessageFactory> factory;
   std::vector<const gp::FileDescriptor*> files;  // in load order
-  std::unordered_map<const gp::Descriptor*, std::unique_ptr<gp::Message>> scratch;
+  gp::Arena arena;  // declared last: emptied before the factory and pool go
 };
 
 PbState& State(lua_State* L) { return *static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1))); }
@@ -433,12 +429,12 @@ int Encode(lua_State* L) {
   const gp::Descriptor* type = FindMessage(L, 1);
   if (!type) return luaL_error(L, "unknown message type '%s'", lua_tostring(L, 1));
   luaL_checktype(L, 2, LUA_TTABLE);
-  gp::Message* message = State(L).Scratch(type);
+  gp::Message* message = State(L).NewMessage(type);
   FillMessage(L, 2, message, 0);
   std::string bytes;
   // Missing proto2 required fields are not an encoding error here, as on the decoding side.
   if (!message->SerializePartialToString(&bytes)) return luaL_error(L, "cannot serialize '%s'", type->full_name().c_str());
-  message->Clear();
+  State(L).arena.Reset();
   lua_pushlstring(L, bytes.data(), bytes.size());
   return 1;
 }
@@ -453,15 +449,16 @@ int Decode(lua_State* L) {
     lua_pushfstring(L, "unknown message type '%s'", lua_tostring(L, 1));
     return 2;
   }
-  gp::Message* message = State(L).Scratch(type);
+  gp::Message* message = State(L).NewMessage(type);
   if (size > static_cast<size_t>(std::numeric_limits<int>::max()) ||
       !message->ParsePartialFromArray(data, static_cast<int>(size))) {
-    message->Clear();
+    State(L).arena.Reset();
     lua_pushnil(L);
     lua_pushfstring(L, "malformed bytes for message type '%s'", type->full_name().c_str());
     return 2;
   }
   PushMessage(L, *message);
+  State(L).arena.Reset();
   return 1;
 }
 

@@ -18,8 +18,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +46,9 @@ constexpr int kUpvalueCount = 2;
 const char kNullSentinel = 0;
 void* NullSentinel() { return const_cast<char*>(&kNullSentinel); }
 
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
-                                 rapidjson::kParseFullPrecisionFlag;
+// Numbers come to the handler as text and are converted here (see LuaBuilder::RawNumber).
+// UTF-8 is checked by the handler, once per string (see LuaBuilder::Utf8).
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // ---------------------------------------------------------------------------------------------
 // Decoding
@@ -63,64 +67,126 @@ class LuaBuilder {
     lua_pushboolean(L_, b);
     return Stored();
   }
+  // Unused with kParseNumbersAsStringsFlag, but part of the handler interface.
   bool Int(int i) { return Integer(i); }
   bool Uint(unsigned u) { return Integer(u); }
   bool Int64(int64_t i) { return Integer(i); }
-  bool Uint64(uint64_t u) {
-    // Beyond the integer range Lua can hold: the nearest float is the honest reading.
-    if (u > static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max())) {
-      lua_pushnumber(L_, static_cast<lua_Number>(u));
-      return Stored();
+  bool Uint64(uint64_t u) { return Number(static_cast<double>(u)); }
+  bool Double(double d) { return Number(d); }
+
+  // `text` is a number the reader has already checked against the JSON grammar. Integer
+  // literals that fit become Lua integers; everything else is the correctly rounded double.
+  // (rapidjson 1.1's own full-precision conversion has undefined behaviour on inputs such as
+  // "0e48", and its fast one can be off by an ulp, so neither is used.)
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    const char* end = text + length;
+    bool integral = true;
+    for (const char* p = text; p != end; ++p) {
+      if (*p == '.' || *p == 'e' || *p == 'E') {
+        integral = false;
+        break;
+      }
     }
-    return Integer(static_cast<lua_Integer>(u));
+    if (integral) {
+      int64_t i = 0;
+      const auto [ptr, ec] = std::from_chars(text, end, i);
+      if (ec == std::errc() && ptr == end) return Integer(i);
+    }
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(text, end, d);
+    if (ec == std::errc() && ptr == end) return Number(d);
+    if (ec == std::errc::result_out_of_range) {
+      // Underflow reads as the nearest representable value (zero or a subnormal), as strtod
+      // does; overflow is refused.
+      const std::string copy(text, length);
+      d = strtod_l(copy.c_str(), nullptr, CLocale());
+      if (std::isfinite(d)) return Number(d);
+    }
+    numberTooBig_ = true;
+    return false;
   }
-  bool Double(double d) {
-    lua_pushnumber(L_, d);
-    return Stored();
-  }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+
   bool String(const char* s, rapidjson::SizeType length, bool) {
+    if (!Utf8(s, length)) return false;
     lua_pushlstring(L_, s, length);
     return Stored();
   }
   bool Key(const char* s, rapidjson::SizeType length, bool) {
+    if (!Utf8(s, length)) return false;
     lua_pushlstring(L_, s, length);
     return true;
   }
   bool StartObject() { return Open(false); }
-  bool EndObject(rapidjson::SizeType) { return Close(kObjectMetatable); }
+  bool EndObject(rapidjson::SizeType members) { return Close(kObjectMetatable, members); }
   bool StartArray() { return Open(true); }
-  bool EndArray(rapidjson::SizeType) { return Close(kArrayMetatable); }
+  bool EndArray(rapidjson::SizeType elements) { return Close(kArrayMetatable, elements); }
 
   bool tooDeep() const { return tooDeep_; }
+  bool badString() const { return badString_; }
+  bool numberTooBig() const { return numberTooBig_; }
 
  private:
   struct Frame {
     bool array;
     lua_Integer count;
   };
+  struct SizeHint {
+    rapidjson::SizeType array = 0;
+    rapidjson::SizeType object = 0;
+  };
+  // A wrong guess costs at most this many unused slots.
+  static constexpr rapidjson::SizeType kMaxSizeHint = 256;
+
+  // Strings are checked here rather than by the reader: its check runs per character and
+  // misses "\\u" escapes of lone surrogates, which it turns into bytes that are not UTF-8.
+  bool Utf8(const char* s, rapidjson::SizeType length) {
+    if (fv::platform::IsValidUtf8(s, length)) return true;
+    badString_ = true;
+    return false;
+  }
 
   bool Integer(lua_Integer i) {
     lua_pushinteger(L_, i);
     return Stored();
   }
 
+  bool Number(double d) {
+    lua_pushnumber(L_, d);
+    return Stored();
+  }
+
+  static locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+  }
+
   bool Open(bool array) {
-    if (frames_.size() >= static_cast<size_t>(kMaxDepth)) {
+    const size_t depth = frames_.size();
+    if (depth >= static_cast<size_t>(kMaxDepth)) {
       tooDeep_ = true;
       return false;
     }
     // The container, its key once it is itself stored into an object, and one value.
     luaL_checkstack(L_, 3, "JSON nesting");
-    lua_createtable(L_, 0, 0);
+    // Documents repeat shapes: the previous container of this kind at this depth tells how
+    // big to make this one, which saves the rehashes of growing it one member at a time.
+    if (depth >= sizeHints_.size()) sizeHints_.resize(depth + 1);
+    const SizeHint& hint = sizeHints_[depth];
+    if (array) {
+      lua_createtable(L_, static_cast<int>(hint.array), 0);
+    } else {
+      lua_createtable(L_, 0, static_cast<int>(hint.object));
+    }
     frames_.push_back({array, 0});
     return true;
   }
 
-  bool Close(int metatable) {
+  bool Close(int metatable, rapidjson::SizeType count) {
     lua_pushvalue(L_, lua_upvalueindex(metatable));
     lua_setmetatable(L_, -2);
     frames_.pop_back();
+    SizeHint& hint = sizeHints_[frames_.size()];
+    (metatable == kArrayMetatable ? hint.array : hint.object) = std::min<rapidjson::SizeType>(count, kMaxSizeHint);
     return Stored();
   }
 
@@ -138,7 +204,10 @@ class LuaBuilder {
 
   lua_State* L_;
   std::vector<Frame> frames_;
+  std::vector<SizeHint> sizeHints_;
   bool tooDeep_ = false;
+  bool badString_ = false;
+  bool numberTooBig_ = false;
 };
 
 // Decodes `text` and leaves one value on the stack (1), or nil and a message (2).
@@ -153,6 +222,12 @@ int DecodeText(lua_State* L, const char* text, size_t length) {
   lua_pushnil(L);
   if (builder.tooDeep()) {
     lua_pushfstring(L, "nesting deeper than %d levels at offset %d", kMaxDepth, static_cast<int>(ok.Offset()));
+  } else if (builder.numberTooBig()) {
+    lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
+                    static_cast<int>(ok.Offset()));
+  } else if (builder.badString()) {
+    lua_pushfstring(L, "string is not valid UTF-8 (or holds a lone surrogate escape) at offset %d",
+                    static_cast<int>(ok.Offset()));
   } else {
     lua_pushfstring(L, "%s at offset %d", rapidjson::GetParseError_En(ok.Code()), static_cast<int>(ok.Offset()));
   }

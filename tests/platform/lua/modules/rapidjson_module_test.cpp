@@ -51,6 +51,11 @@ TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
       // Beyond the 64-bit integer range the nearest float is kept.
       {"18446744073709551615", "float", "18446744073709553000.0"},
       {"123456789012345678901234567890", "float", "1.2345678901234568e29"},
+      {"-0", "integer", "0"},
+      {"0E48", "float", "0.0"},
+      {"1e-400", "float", "0.0"},
+      {"5e-324", "float", "5e-324"},
+      {"1.7976931348623157e308", "float", "1.7976931348623157e308"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -58,6 +63,27 @@ TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
                    "'); return math.type(v) .. ' ' .. json.encode(v)"),
               std::string(c.type) + " " + c.encoded);
   }
+}
+
+// Every float survives encode and decode bit for bit (shortest text, correctly rounded read).
+TEST_F(RapidjsonModule, FloatsRoundTripExactly) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    local values = {0.1 + 0.2, 1 / 3, 2 ^ -1074, 2 ^ -1022, 1.7976931348623157e308, 123456789.12345678,
+                    -2.5e-300, 9007199254740993.0, 0.30000000000000004, 1e23, 8.41e21, 5e-324}
+    local seed = 7
+    for _ = 1, 2000 do
+      seed = (seed * 6364136223846793005 + 1442695040888963407)
+      local f = string.unpack("d", string.pack("i8", seed))
+      if f == f and f ~= math.huge and f ~= -math.huge then values[#values + 1] = f end
+    end
+    for _, v in ipairs(values) do
+      local back = json.decode(json.encode(v))
+      assert(back == v and math.type(back) == "float", string.format("%.17g -> %s", v, json.encode(v)))
+    end
+    local v, e = json.decode("[1e309]")
+    assert(v == nil and e:find("Number too big"), e)
+  )"), "");
 }
 
 // The null sentinel encodes as null anywhere and is what null decodes to, keeping array slots.
@@ -190,6 +216,9 @@ TEST_F(RapidjsonModule, DecodeReportsMalformedText) {
       "-",         "\"abc",     "\"\\x\"",    "\"\\u12\"",    "[1,]",        R"({"a":1,})",
       "1 2",       "{} x",      "NaN",        "Infinity",     "'single'",    "// c\n1",
       "1e400",     "\"\\ud800\"", "\"\x01\"", "\"\xff\"",     "\"\xc3\x28\"", "\"\xed\xa0\x80\"",
+      // Lone surrogates written as escapes, high or low, alone or in a bad pair.
+      "\"\\udc00\"", "\"a\\ude15b\"", "\"\\ud83d\"", "\"\\ud83dx\"", "\"\\ud83d\\u0041\"",
+      "{\"\\udfff\":1}",
   };
   for (const std::string& input : inputs) {
     SCOPED_TRACE(input);

@@ -1,0 +1,131 @@
+// Feeds arbitrary bytes to pb.decode for a message with every field kind. Whatever decodes
+// must encode again, and those bytes must decode to a table that encodes to the same bytes.
+#include <google/protobuf/descriptor.pb.h>
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/lua/native_modules.h"
+
+namespace {
+
+using google::protobuf::FieldDescriptorProto;
+
+void AddField(google::protobuf::DescriptorProto* message, const char* name, int number, FieldDescriptorProto::Type type,
+              FieldDescriptorProto::Label label = FieldDescriptorProto::LABEL_OPTIONAL, const char* typeName = nullptr) {
+  FieldDescriptorProto* f = message->add_field();
+  f->set_name(name);
+  f->set_number(number);
+  f->set_type(type);
+  f->set_label(label);
+  if (typeName) f->set_type_name(typeName);
+}
+
+void AddMapEntry(google::protobuf::DescriptorProto* message, const char* name, FieldDescriptorProto::Type key,
+                 FieldDescriptorProto::Type value, const char* valueType = nullptr) {
+  google::protobuf::DescriptorProto* entry = message->add_nested_type();
+  entry->set_name(name);
+  entry->mutable_options()->set_map_entry(true);
+  AddField(entry, "key", 1, key);
+  AddField(entry, "value", 2, value, FieldDescriptorProto::LABEL_OPTIONAL, valueType);
+}
+
+// A proto3 file "fuzz.proto": enum fuzz.Kind and message fuzz.Node with every field kind
+// (scalars, enum, nested and repeated messages, packed and string lists, maps, a oneof).
+std::string SchemaSet() {
+  using F = FieldDescriptorProto;
+  google::protobuf::FileDescriptorSet set;
+  google::protobuf::FileDescriptorProto* file = set.add_file();
+  file->set_name("fuzz.proto");
+  file->set_package("fuzz");
+  file->set_syntax("proto3");
+  google::protobuf::EnumDescriptorProto* kind = file->add_enum_type();
+  kind->set_name("Kind");
+  const char* kinds[] = {"KIND_NONE", "KIND_A", "KIND_B"};
+  for (int i = 0; i < 3; ++i) {
+    auto* v = kind->add_value();
+    v->set_name(kinds[i]);
+    v->set_number(i);
+  }
+  google::protobuf::DescriptorProto* node = file->add_message_type();
+  node->set_name("Node");
+  const F::Type scalars[] = {F::TYPE_INT32,   F::TYPE_INT64,   F::TYPE_UINT32,   F::TYPE_UINT64, F::TYPE_SINT32,
+                             F::TYPE_SINT64,  F::TYPE_FIXED32, F::TYPE_FIXED64,  F::TYPE_SFIXED32,
+                             F::TYPE_SFIXED64, F::TYPE_FLOAT,  F::TYPE_DOUBLE,   F::TYPE_BOOL,   F::TYPE_STRING,
+                             F::TYPE_BYTES};
+  for (int i = 0; i < 15; ++i) AddField(node, ("s" + std::to_string(i + 1)).c_str(), i + 1, scalars[i]);
+  AddField(node, "kind", 16, F::TYPE_ENUM, F::LABEL_OPTIONAL, ".fuzz.Kind");
+  AddField(node, "child", 17, F::TYPE_MESSAGE, F::LABEL_OPTIONAL, ".fuzz.Node");
+  AddField(node, "children", 18, F::TYPE_MESSAGE, F::LABEL_REPEATED, ".fuzz.Node");
+  AddField(node, "packed", 19, F::TYPE_INT32, F::LABEL_REPEATED);
+  AddField(node, "names", 20, F::TYPE_STRING, F::LABEL_REPEATED);
+  AddMapEntry(node, "CountsEntry", F::TYPE_STRING, F::TYPE_INT32);
+  AddField(node, "counts", 21, F::TYPE_MESSAGE, F::LABEL_REPEATED, ".fuzz.Node.CountsEntry");
+  AddMapEntry(node, "NodesEntry", F::TYPE_INT64, F::TYPE_MESSAGE, ".fuzz.Node");
+  AddField(node, "nodes", 22, F::TYPE_MESSAGE, F::LABEL_REPEATED, ".fuzz.Node.NodesEntry");
+  node->add_oneof_decl()->set_name("choice");
+  AddField(node, "word", 23, F::TYPE_STRING);
+  node->mutable_field(node->field_size() - 1)->set_oneof_index(0);
+  AddField(node, "number", 24, F::TYPE_INT64);
+  node->mutable_field(node->field_size() - 1)->set_oneof_index(0);
+  AddField(node, "kinds", 25, F::TYPE_ENUM, F::LABEL_REPEATED, ".fuzz.Kind");
+  return set.SerializeAsString();
+}
+
+// Closed at exit, so leak checkers see a clean end.
+struct Vm {
+  lua_State* L;
+  ~Vm() { lua_close(L); }
+};
+
+lua_State* State() {
+  static Vm vm{[] {
+    lua_State* s = luaL_newstate();
+    luaL_openlibs(s);
+    luaL_requiref(s, "pb", luaopen_pb, 1);
+    lua_pop(s, 1);
+    const std::string set = SchemaSet();
+    lua_pushlstring(s, set.data(), set.size());
+    lua_setglobal(s, "SCHEMA");
+    const char* check = R"(
+      local pb = require "pb"
+      assert(pb.load(SCHEMA))
+      return function(bytes)
+        local v, e = pb.decode("fuzz.Node", bytes)
+        if v == nil then
+          assert(type(e) == "string")
+          return
+        end
+        local again = pb.encode("fuzz.Node", v)
+        local back = assert(pb.decode("fuzz.Node", again))
+        -- Map order may differ between encodings; the sizes must not.
+        assert(#pb.encode("fuzz.Node", back) == #again)
+      end
+    )";
+    if (luaL_dostring(s, check) != LUA_OK) {
+      std::fprintf(stderr, "%s\n", lua_tostring(s, -1));
+      std::abort();
+    }
+    return s;
+  }()};
+  return vm.L;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lua_State* L = State();
+  lua_pushvalue(L, -1);
+  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+  if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+    std::fprintf(stderr, "round trip failed: %s\n", lua_tostring(L, -1));
+    std::abort();
+  }
+  return 0;
+}
