@@ -1,21 +1,15 @@
 #include "platform/io/curl_transfer_private.h"
 
-#include "platform/io/file_url.h"
-
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/io/file_url.h"
+
 namespace fv::platform::detail {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -66,6 +60,12 @@ void Set(CURL* easy, CURLoption option, T value) {
 }
 
 }  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 void EnsureCurlGlobalInit() {
   static std::once_flag once;

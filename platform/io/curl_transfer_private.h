@@ -22,6 +22,9 @@ namespace fv::platform::detail {
 // libcurl's global set-up, done once per process before the first handle is made.
 void EnsureCurlGlobalInit();
 
+// ASCII comparison without regard to case, as header names compare.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 struct TransferSpec {
   std::string url{};
   std::string method = "GET";

@@ -19,6 +19,7 @@ constexpr int kMaxConnectionsPerHost = 128;
 // Longest wait for network activity before the abort flag and time limits are read again.
 constexpr int kPollMs = 50;
 constexpr long kReceiveBufferBytes = 64 * 1024;
+constexpr std::size_t kFileBufferBytes = 64 * 1024;
 
 // Downloads running per host, process-wide, so that pool threads together keep the same
 // per-host connection limit as the shared multi handle of `WebRequest`.
@@ -104,6 +105,8 @@ StreamingDownloadResult StreamingDownload::Run(const StreamingDownloadOptions& o
       fileError = "Cannot create file " + options.file.string() + ": " + std::strerror(errno);
       return fileError;
     }
+    // The pieces are small; the stream gathers them into fewer writes to the disk.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
     return {};
   };
   sink.data = [&](std::string_view bytes) -> std::string {

@@ -18,18 +18,14 @@
 
 namespace fv::platform {
 
+using detail::EqualsNoCase;
+
 namespace {
 
 // A frame reads at most this much of a local file per request, so that a large shipped file
 // never stalls a frame.
 constexpr std::size_t kFileBytesPerFrame = 1024 * 1024;
 constexpr long kMaxConnectionsPerHost = 128;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 void AssertMainThread() { assert(MainThread::IsCurrent() && "web requests are main-thread objects"); }
 

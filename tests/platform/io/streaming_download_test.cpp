@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "tests/platform/io/web_test_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -115,6 +117,26 @@ TEST_F(StreamingDownloadTest, AbortBeforeStartSendsNothing) {
   EXPECT_EQ(r.result, R::ConnectionError);
   EXPECT_EQ(r.error, "Request aborted");
   EXPECT_EQ(m_Http.RequestCount(), 0u);
+}
+
+// A named proxy is bypassed for loopback hosts, and proxy variables of the environment are
+// never used (both proxies here refuse connections).
+TEST_F(StreamingDownloadTest, ProxiesAreExplicitAndBypassLoopback) {
+  m_Http.Script("/x", {.body = "direct"});
+  testing::RefusingPort proxy;
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port());
+  const auto named = StreamingDownload::Run({.url = m_Http.Url("/x"), .file = m_Dir / "a", .proxy = proxyUrl});
+  EXPECT_EQ(named.result, R::Success) << named.error;
+  ::setenv("http_proxy", proxyUrl.c_str(), 1);
+  ::setenv("ALL_PROXY", proxyUrl.c_str(), 1);
+  const auto environment = StreamingDownload::Run({.url = m_Http.Url("/x"), .file = m_Dir / "b"});
+  auto request = WebRequest::Get(m_Http.Url("/x"));
+  const bool done = testing::RunFramesUntilDone(*request->SendWebRequest());
+  ::unsetenv("http_proxy");
+  ::unsetenv("ALL_PROXY");
+  EXPECT_EQ(environment.result, R::Success) << environment.error;
+  ASSERT_TRUE(done);
+  EXPECT_EQ(request->result(), R::Success) << request->error();
 }
 
 // Request headers are sent in order, and a refused header stops the download unsent.
