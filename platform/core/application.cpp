@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "platform/core/main_thread_dispatcher.h"
+
 namespace fv::platform {
 
 namespace {
@@ -283,12 +285,13 @@ void Application::set_targetFrameRate(int fps) {
 }
 
 void Application::Quit() {
-  std::function<void()> handler = Locked([](AppState& s) {
-    s.quitRequested = true;
-    return s.quitHandler;
+  Locked([](AppState& s) { s.quitRequested = true; });
+  // The runtime's handler reaches components, which live on the main thread; the handler is
+  // read there, outside the lock, since it may read application facts.
+  MainThreadDispatcher::Post([] {
+    std::function<void()> handler = Locked([](AppState& s) { return s.quitHandler; });
+    if (handler) handler();
   });
-  // Outside the lock: the handler may read application facts.
-  if (handler) handler();
 }
 void Application::SetQuitHandler(std::function<void()> handler) {
   Locked([&](AppState& s) { s.quitHandler = std::move(handler); });

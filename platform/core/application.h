@@ -162,10 +162,11 @@ class Application {
   static int targetFrameRate();
   static void set_targetFrameRate(int fps);
 
-  // Asks for an orderly end of the run: calls the quit handler on the calling thread. Without
-  // a handler (no runtime) the request is only remembered. Every call is counted.
+  // Asks for an orderly end of the run: calls the quit handler, always on the main thread (a
+  // call from another thread is posted to the next frame step). Without a handler (no
+  // runtime) the request is only remembered.
   static void Quit();
-  // Installed by the runtime; an empty handler removes it.
+  // Installed by the runtime; an empty handler removes it. Runs on the main thread.
   static void SetQuitHandler(std::function<void()> handler);
   // True once `Quit` was called since start or the last reset.
   static bool quitRequested();

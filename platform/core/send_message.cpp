@@ -5,6 +5,7 @@
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
 #include "platform/core/main_thread_queue_private.h"
+#include "platform/core/scene_object.h"
 
 namespace fv::platform {
 
@@ -26,8 +27,12 @@ NamedMessages::Receiver& CustomReceiver() {  // main thread only
   return receiver;
 }
 
-// Until scene objects are wired in, delivery finds no object.
-bool DeliverToSceneObject(const std::string&, const std::string&, const std::string&) { return false; }
+bool DeliverToSceneObject(const std::string& objectName, const std::string& method, const std::string& text) {
+  SceneObject* object = SceneObject::Find(objectName);
+  if (!object) return false;
+  if (!object->SendMessage(method, text)) Console::Warning("SendMessage " + method + " has no receiver!");
+  return true;
+}
 
 void DeliverLogged(const NamedMessages::Receiver& receiver, const Message& m) {
   try {

@@ -4,8 +4,9 @@
 // the game. Callable from any thread; always queued, and delivered on the main thread in
 // the next frame step (FramePhase::EarlyUpdate) in the order sent, through
 // `SceneObject::Find(objectName)` and `SceneObject::SendMessage(method, text)`.
-// A missing object or a message no component handles is written as a warning; a receiver
-// that throws is written as an exception line and the following messages are delivered.
+// A missing object ("SendMessage: object <name> not found!") or a message no component
+// handles ("SendMessage <method> has no receiver!") is written as a warning; a receiver that
+// throws is written as an exception line and the following messages are delivered.
 
 #include <cstddef>
 #include <functional>

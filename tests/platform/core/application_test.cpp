@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <vector>
+
+#include "platform/core/main_thread.h"
+#include "platform/core/main_thread_dispatcher.h"
 
 namespace fv::platform {
 namespace {
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override { Application::ResetToDefaults(); }
+  void SetUp() override {
+    MainThread::Claim();
+    Application::ResetToDefaults();
+  }
   void TearDown() override {
     Application::SetQuitHandler({});
     Application::SetForcedExitHook({});
@@ -111,6 +118,12 @@ TEST_F(ApplicationTest, QuitCallsTheHandlerAndIsRemembered) {
   });
   Application::Quit();
   EXPECT_EQ(calls, 1);
+
+  // From another thread the handler waits for the main thread's next frame step.
+  std::thread([] { Application::Quit(); }).join();
+  EXPECT_EQ(calls, 1);
+  MainThreadDispatcher::Drain();
+  EXPECT_EQ(calls, 2);
 }
 
 // A forced exit reaches the hook and never ends a test process.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/frame_hooks.h"
+#include "platform/core/runtime.h"
 
 namespace fv::platform {
 namespace {
@@ -188,6 +189,22 @@ TEST_F(InputTest, MouseFollowsTheFirstTouch) {
   Input::QueueTouch(0, TouchPhase::Began, Vector2(1, 1));
   Frame();
   EXPECT_FALSE(Input::GetMouseButtonDown(0));
+}
+
+// Under the runtime the latch is the first thing of each frame: a key queued between two
+// steps reads Down during exactly the next one.
+TEST_F(InputTest, RuntimeLatchesOncePerStep) {
+  Runtime runtime;
+  runtime.Step();
+  Input::QueueKeyDown(KeyCode::Escape);
+  Input::QueueKeyUp(KeyCode::Escape);
+  EXPECT_EQ(KeyState(KeyCode::Escape), "-");
+  runtime.Step();
+  EXPECT_EQ(KeyState(KeyCode::Escape), "DH");
+  runtime.Step();
+  EXPECT_EQ(KeyState(KeyCode::Escape), "U");
+  runtime.Step();
+  EXPECT_EQ(KeyState(KeyCode::Escape), "-");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
 #include "platform/core/main_thread.h"
+#include "tests/platform/core/core_test_helpers.h"
 
 namespace fv::platform {
 namespace {
@@ -91,6 +92,37 @@ TEST_F(NamedMessagesTest, FailuresAreLoggedAndDeliveryGoesOn) {
   EXPECT_TRUE(capture.Contains("SendMessage: object Missing not found!"));
   EXPECT_EQ(capture.Messages(LogType::Exception).size(), 1u);
   EXPECT_TRUE(capture.Contains("receiver failed"));
+}
+
+}  // namespace
+}  // namespace fv::platform
+
+namespace fv::platform {
+namespace {
+
+class NamedMessagesToSceneObjects : public test::CoreTest {};
+
+// Messages sent from another thread reach the named object's components on the main thread
+// during the next frame; a missing object and an unhandled method are warnings.
+TEST_F(NamedMessagesToSceneObjects, DeliveredToComponentsInTheNextFrame) {
+  SceneObject* bridge = SceneObject::Create("VAZUzirMessageBridge");
+  bridge->AddComponent<test::Recorder>(&log, "bridge");
+  Frame();
+  TakeLog();
+
+  std::thread([] {
+    SendMessage("VAZUzirMessageBridge", "Ping", "{\"code\":0}");
+    SendMessage("Nowhere", "Ping", "x");
+    SendMessage("VAZUzirMessageBridge", "Unknown", "y");
+  }).join();
+  EXPECT_TRUE(TakeLog().empty());
+  Frame();
+  const test::Log got = TakeLog();
+  ASSERT_GE(got.size(), 2u);
+  const std::vector<std::string> messages(got.begin(), got.begin() + 2);
+  EXPECT_EQ(messages, (std::vector<std::string>{"bridge.OnMessage(Ping,{\"code\":0})", "bridge.OnMessage(Unknown,y)"}));
+  EXPECT_TRUE(capture.Contains("SendMessage: object Nowhere not found!"));
+  EXPECT_TRUE(capture.Contains("SendMessage Unknown has no receiver!"));
 }
 
 }  // namespace
