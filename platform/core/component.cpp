@@ -17,8 +17,14 @@ namespace fv::platform {
 namespace {
 constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
+struct Slot {
+  Component* component;  // null where a component left
+  unsigned char bits;    // Lifecycle::SlotBits
+};
+
 struct Registry {
-  std::vector<Component*> all;  // creation order; null where a component left
+  std::vector<Slot> all;  // creation order
+  std::size_t pendingStarts = 0;  // live components whose Start has not run
   std::size_t holes = 0;
   int passes = 0;
   int scopeDepth = 0;
@@ -76,6 +82,10 @@ void Component::StopCoroutine(const Coroutine& coroutine) { Routines::Stop(corou
 void Component::StopAllCoroutines() { Routines::StopAll(this); }
 
 bool Component::OnMessage(std::string_view, std::string_view) { return false; }
+
+void Component::Update() { detail::Lifecycle::MarkMissing(this, detail::Lifecycle::kNoUpdate); }
+void Component::LateUpdate() { detail::Lifecycle::MarkMissing(this, detail::Lifecycle::kNoLateUpdate); }
+void Component::FixedUpdate() { detail::Lifecycle::MarkMissing(this, detail::Lifecycle::kNoFixedUpdate); }
 
 std::unique_ptr<Component> Component::Clone() const { return nullptr; }
 
@@ -143,16 +153,19 @@ void Lifecycle::Bury(std::unique_ptr<Object> object) {
 void Lifecycle::Register(Component* component) {
   Registry& r = R();
   component->m_Slot = r.all.size();
-  r.all.push_back(component);
+  r.all.push_back(Slot{component, 0});
+  Sync(component);
 }
 
 void Lifecycle::Unregister(Component* component) {
   if (component->m_Slot == kNoSlot) return;
   Registry& r = R();
-  r.all[component->m_Slot] = nullptr;
+  if (component->m_Live && !component->m_Started) --r.pendingStarts;
+  r.all[component->m_Slot] = Slot{nullptr, 0};
   component->m_Slot = kNoSlot;
   ++r.holes;
-  Compact();
+  // Compacting on every removal would make tearing down n components cost n^2.
+  if (r.holes >= 64 && r.holes * 4 >= r.all.size()) Compact();
 }
 
 void Lifecycle::Compact() {
@@ -160,16 +173,26 @@ void Lifecycle::Compact() {
   if (r.passes > 0 || r.holes == 0) return;
   std::size_t w = 0;
   for (std::size_t i = 0; i < r.all.size(); ++i) {
-    Component* c = r.all[i];
+    Component* c = r.all[i].component;
     if (!c) continue;
     c->m_Slot = w;
-    r.all[w++] = c;
+    r.all[w++] = r.all[i];
   }
   r.all.resize(w);
   r.holes = 0;
 }
 
 std::size_t Lifecycle::ComponentCount() { return R().all.size() - R().holes; }
+
+void Lifecycle::MarkMissing(Component* component, SlotBits bit) {
+  if (component->m_Slot != kNoSlot) R().all[component->m_Slot].bits |= bit;
+}
+
+void Lifecycle::Sync(Component* c) {
+  if (c->m_Slot == kNoSlot) return;
+  unsigned char& bits = R().all[c->m_Slot].bits;
+  bits = static_cast<unsigned char>(c->m_Live && c->m_Started ? bits | kRunning : bits & ~kRunning);
+}
 
 void Lifecycle::LogCallbackException(Component* component, std::string_view callback) {
   std::string where = TypeName(*component);
@@ -191,6 +214,8 @@ void Lifecycle::Activate(Component* c) {
   // Awake may have turned the component, or its object, off or destroyed it.
   if (c->m_Enabled && !c->m_Live && !c->m_Destroying && !c->IsDestroyed() && o->activeInHierarchy()) {
     c->m_Live = true;
+    if (!c->m_Started && c->m_Slot != kNoSlot) ++R().pendingStarts;
+    Sync(c);
     Call(c, "OnEnable", [c] { c->OnEnable(); });
   }
 }
@@ -198,6 +223,8 @@ void Lifecycle::Activate(Component* c) {
 void Lifecycle::Deactivate(Component* c) {
   if (!c->m_Live) return;
   c->m_Live = false;
+  if (!c->m_Started && c->m_Slot != kNoSlot) --R().pendingStarts;
+  Sync(c);
   Call(c, "OnDisable", [c] { c->OnDisable(); });
 }
 
@@ -205,25 +232,28 @@ void Lifecycle::Deactivate(Component* c) {
 
 namespace {
 // Visits the components registered when the pass began (those added meanwhile wait for the
-// next frame); `f` checks the state it needs.
+// next frame) whose slot bits, masked by `mask`, equal `want`.
 template <class F>
-void ForEachLive(F&& f) {
+void ForEachSlot(unsigned char mask, unsigned char want, F&& f) {
   Registry& r = R();
   CallbackScope scope;
   ++r.passes;
   const std::size_t count = r.all.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = r.all[i];
-    if (c) f(c);
+    const Slot slot = r.all[i];
+    if (slot.component && (slot.bits & mask) == want) f(slot.component);
   }
   --r.passes;
 }
 }  // namespace
 
 void Lifecycle::RunStart() {
-  ForEachLive([](Component* c) {
+  if (R().pendingStarts == 0) return;
+  ForEachSlot(0, 0, [](Component* c) {
     if (c->m_Live && !c->m_Started) {
       c->m_Started = true;
+      --R().pendingStarts;
+      Sync(c);
       Call(c, "Start", [c] { c->Start(); });
     }
   });
@@ -231,28 +261,24 @@ void Lifecycle::RunStart() {
 }
 
 void Lifecycle::RunUpdate() {
-  ForEachLive([](Component* c) {
-    if (c->m_Live && c->m_Started) Call(c, "Update", [c] { c->Update(); });
-  });
+  ForEachSlot(kRunning | kNoUpdate, kRunning, [](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
   Compact();
 }
 
 void Lifecycle::RunLateUpdate() {
-  ForEachLive([](Component* c) {
-    if (c->m_Live && c->m_Started) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
-  });
+  ForEachSlot(kRunning | kNoLateUpdate, kRunning,
+              [](Component* c) { Call(c, "LateUpdate", [c] { c->LateUpdate(); }); });
   Compact();
 }
 
 void Lifecycle::RunFixedUpdate() {
-  ForEachLive([](Component* c) {
-    if (c->m_Live && c->m_Started) Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
-  });
+  ForEachSlot(kRunning | kNoFixedUpdate, kRunning,
+              [](Component* c) { Call(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
   Compact();
 }
 
 void Lifecycle::Broadcast(AppEvent event) {
-  ForEachLive([event](Component* c) {
+  ForEachSlot(0, 0, [event](Component* c) {
     if (!c->m_Live) return;
     switch (event) {
       case AppEvent::Pause: Call(c, "OnApplicationPause", [c] { c->OnApplicationPause(true); }); break;

@@ -83,9 +83,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The base versions of these three do nothing and tell the frame passes to skip this
+  // component from then on (so a component pays only for the callbacks it has); an override
+  // should not call them.
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnApplicationPause(bool paused) { (void)paused; }
   virtual void OnApplicationFocus(bool focused) { (void)focused; }
   virtual void OnApplicationQuit() {}
@@ -101,7 +104,7 @@ class Component : public Object {
 
   SceneObject* m_Owner = nullptr;
   std::size_t m_Slot = static_cast<std::size_t>(-1);  // index in the list of all components
-  int m_RoutineCount = 0;       // routines started on this component and still running
+  detail::RoutineEntry* m_Routines = nullptr;  // routines started here and still running
   bool m_Enabled = true;
   bool m_Awake = false;         // Awake ran
   bool m_Live = false;          // OnEnable ran and OnDisable has not since

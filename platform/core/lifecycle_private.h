@@ -50,6 +50,13 @@ class Lifecycle {
   // Registered components (live or not).
   static std::size_t ComponentCount();
 
+  // Bits kept next to each component in the per-frame list, so that passes skip components
+  // without touching them.
+  enum SlotBits : unsigned char { kRunning = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoFixedUpdate = 8 };
+  static void MarkMissing(Component* component, SlotBits bit);
+  // Sets kRunning from the component's live and started state.
+  static void Sync(Component* component);
+
   // Calls one callback of `component`, writing an exception line if it throws.
   template <class F>
   static void Call(Component* component, std::string_view callback, F&& f);

@@ -13,14 +13,27 @@
 namespace fv::platform {
 
 namespace {
+using detail::RoutineEntry;
+using detail::WaitKind;
+
 // Timed waits accept a frame this close before the target: sums of float frame times
 // (0.1 + 0.1 + ...) must not cost a frame to rounding.
 constexpr double kTimeTolerance = 1e-7;
 
+// One started routine as the frame pass sees it. `kind` is None while the routine runs and
+// once it ended, so the pass skips those without reading the record.
+struct WaitSlot {
+  std::shared_ptr<RoutineEntry> entry;
+  double until = 0.0;  // time to reach, for timed waits
+  int frame = 0;       // frame in which the wait began
+  WaitKind kind = WaitKind::None;
+};
+
 struct Scheduler {
-  std::vector<std::shared_ptr<detail::RoutineEntry>> entries;  // in start order
-  int passes = 0;           // passes over `entries` in progress
-  int endOfFrameWaits = 0;  // end-of-frame waits recorded since the last end-of-frame pass
+  std::vector<WaitSlot> slots;  // in start order
+  int passes = 0;               // passes over `slots` in progress
+  int endOfFrameWaits = 0;      // end-of-frame waits recorded since the last end-of-frame pass
+  std::size_t finished = 0;     // ended routines still in `slots`
 };
 
 Scheduler& S() {
@@ -28,7 +41,9 @@ Scheduler& S() {
   return scheduler;
 }
 
-// Marks a pass over the entries, so that nothing is erased under it.
+WaitSlot& SlotOf(const RoutineEntry* entry) { return S().slots[entry->slot]; }
+
+// Marks a pass over the slots, so that nothing is erased under it.
 struct PassScope {
   PassScope() { ++S().passes; }
   ~PassScope() { --S().passes; }
@@ -39,8 +54,9 @@ namespace detail {
 
 void RoutinePromiseBase::WaitFrames(WaitKind kind, std::coroutine_handle<> self) {
   entry->current = self;
-  entry->kind = kind;
-  entry->frame = Time::frameCount();
+  WaitSlot& slot = SlotOf(entry);
+  slot.kind = kind;
+  slot.frame = Time::frameCount();
   if (kind == WaitKind::EndOfFrame) ++S().endOfFrameWaits;
 }
 
@@ -50,7 +66,7 @@ void RoutinePromiseBase::WaitTime(WaitKind kind, double seconds, std::coroutine_
     return;
   }
   WaitFrames(kind, self);
-  entry->until = (kind == WaitKind::Seconds ? Time::time() : Time::realtimeSinceStartup()) + seconds;
+  SlotOf(entry).until = (kind == WaitKind::Seconds ? Time::time() : Time::realtimeSinceStartup()) + seconds;
 }
 
 void RoutinePromiseBase::WaitTest(WaitKind kind, bool (*test)(void*), void* context, std::coroutine_handle<> self) {
@@ -92,7 +108,6 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(std::coroutine_han
   p.entry = entry;
   p.continuation = self;
   entry->current = nested.m_Handle;
-  entry->kind = detail::WaitKind::None;
   return nested.m_Handle;  // the nested routine's first step runs now
 }
 
@@ -103,20 +118,26 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
                    (owner->IsDestroyed() ? std::string() : owner->sceneObject().name()) + "' is inactive!");
     return {};
   }
-  auto entry = std::make_shared<detail::RoutineEntry>();
+  auto entry = std::make_shared<RoutineEntry>();
   Routine::Handle handle = std::exchange(routine.m_Handle, {});
   handle.promise().entry = entry.get();
   entry->root = handle;
   entry->current = handle;
-  entry->owner = owner;
-  if (owner) ++owner->m_RoutineCount;
-  S().entries.push_back(entry);
+  if (owner) {
+    entry->owner = owner;
+    entry->ownerNext = owner->m_Routines;
+    if (owner->m_Routines) owner->m_Routines->ownerPrev = entry.get();
+    owner->m_Routines = entry.get();
+  }
+  Scheduler& s = S();
+  entry->slot = s.slots.size();
+  s.slots.push_back(WaitSlot{entry});
   Resume(*entry);
   return Coroutine(std::move(entry));
 }
 
-void Routines::Resume(detail::RoutineEntry& e) {
-  e.kind = detail::WaitKind::None;
+void Routines::Resume(RoutineEntry& e) {
+  SlotOf(&e).kind = WaitKind::None;
   e.running = true;
   {
     detail::CallbackScope scope;
@@ -126,14 +147,23 @@ void Routines::Resume(detail::RoutineEntry& e) {
   if (e.stopRequested || e.root.done()) Finish(e);
 }
 
-void Routines::Finish(detail::RoutineEntry& e) {
+void Routines::Unlink(RoutineEntry& e) {
+  Component* owner = e.owner;
+  if (!owner) return;
+  if (e.ownerPrev) e.ownerPrev->ownerNext = e.ownerNext;
+  if (e.ownerNext) e.ownerNext->ownerPrev = e.ownerPrev;
+  if (owner->m_Routines == &e) owner->m_Routines = e.ownerNext;
+  e.owner = nullptr;
+  e.ownerPrev = nullptr;
+  e.ownerNext = nullptr;
+}
+
+void Routines::Finish(RoutineEntry& e) {
   if (e.finished) return;
   e.finished = true;
-  e.kind = detail::WaitKind::None;
-  if (e.owner) {
-    --e.owner->m_RoutineCount;
-    e.owner = nullptr;
-  }
+  ++S().finished;
+  SlotOf(&e).kind = WaitKind::None;
+  Unlink(e);
   // Destroying the frame runs the routine's destructors, which may start or stop routines.
   std::coroutine_handle<> root = std::exchange(e.root, {});
   e.current = {};
@@ -143,61 +173,54 @@ void Routines::Finish(detail::RoutineEntry& e) {
   }
 }
 
-void Routines::Stop(const Coroutine& coroutine, const Component* owner) {
-  detail::RoutineEntry* e = coroutine.m_Entry.get();
-  if (!e || e->finished) return;
-  if (owner && e->owner != owner) return;
-  if (e->running) {
+void Routines::StopEntry(RoutineEntry& e) {
+  if (e.finished) return;
+  if (e.running) {
     // It is on the stack: it stops at its next wait. Its owner no longer counts it.
-    e->stopRequested = true;
-    if (e->owner) {
-      --e->owner->m_RoutineCount;
-      e->owner = nullptr;
-    }
+    e.stopRequested = true;
+    Unlink(e);
     return;
   }
-  Finish(*e);
+  Finish(e);
+}
+
+void Routines::Stop(const Coroutine& coroutine, const Component* owner) {
+  RoutineEntry* e = coroutine.m_Entry.get();
+  if (!e || (owner && e->owner != owner)) return;
+  StopEntry(*e);
 }
 
 void Routines::StopAll(Component* owner) {
-  if (!owner || owner->m_RoutineCount == 0) return;
-  PassScope pass;
-  auto& entries = S().entries;
-  for (std::size_t i = 0; i < entries.size() && owner->m_RoutineCount > 0; ++i) {
-    std::shared_ptr<detail::RoutineEntry> e = entries[i];
-    if (e->owner == owner && !e->finished) Stop(Coroutine(e));
-  }
+  if (!owner) return;
+  // Each stop takes the routine off the owner's list.
+  while (RoutineEntry* e = owner->m_Routines) StopEntry(*e);
 }
 
-std::size_t Routines::RunningCount() {
-  std::size_t n = 0;
-  for (const auto& e : S().entries) n += e->finished ? 0 : 1;
-  return n;
-}
+std::size_t Routines::RunningCount() { return S().slots.size() - S().finished; }
 
 void Routines::ResumeDue() {
-  using detail::WaitKind;
-  auto& entries = S().entries;
+  Scheduler& s = S();
   {
     PassScope pass;
     const int frame = Time::frameCount();
-    const double now = Time::time();
-    const double real = Time::realtimeSinceStartup();
-    // Routines started during the pass wait for the next frame: only the entries present at
-    // the start are visited.
-    const std::size_t count = entries.size();
+    const double now = Time::time() + kTimeTolerance;
+    const double real = Time::realtimeSinceStartup() + kTimeTolerance;
+    // Routines started during the pass wait for the next frame: only the slots present at
+    // the start are visited. Slots are read by index: a start may grow the vector.
+    const std::size_t count = s.slots.size();
     for (std::size_t i = 0; i < count; ++i) {
-      detail::RoutineEntry& e = *entries[i];
-      if (e.finished || e.running || e.frame >= frame) continue;
+      const WaitSlot& slot = s.slots[i];
+      if (slot.kind == WaitKind::None || slot.kind == WaitKind::EndOfFrame || slot.frame >= frame) continue;
       bool due = false;
-      switch (e.kind) {
+      RoutineEntry& e = *slot.entry;
+      switch (slot.kind) {
         case WaitKind::NextFrame: due = true; break;
-        case WaitKind::Seconds: due = now + kTimeTolerance >= e.until; break;
-        case WaitKind::Realtime: due = real + kTimeTolerance >= e.until; break;
+        case WaitKind::Seconds: due = now >= slot.until; break;
+        case WaitKind::Realtime: due = real >= slot.until; break;
         case WaitKind::Until:
         case WaitKind::While:
           try {
-            due = e.test(e.context) == (e.kind == WaitKind::Until);
+            due = e.test(e.context) == (slot.kind == WaitKind::Until);
           } catch (...) {
             detail::LogCurrentException("routine wait condition");
             Finish(e);
@@ -221,10 +244,9 @@ void Routines::ResumeEndOfFrame() {
   s.endOfFrameWaits = 0;
   {
     PassScope pass;
-    const std::size_t count = s.entries.size();
+    const std::size_t count = s.slots.size();
     for (std::size_t i = 0; i < count; ++i) {
-      detail::RoutineEntry& e = *s.entries[i];
-      if (!e.finished && !e.running && e.kind == detail::WaitKind::EndOfFrame) Resume(e);
+      if (s.slots[i].kind == WaitKind::EndOfFrame) Resume(*s.slots[i].entry);
     }
   }
   Compact();
@@ -232,17 +254,25 @@ void Routines::ResumeEndOfFrame() {
 
 void Routines::Compact() {
   Scheduler& s = S();
-  if (s.passes > 0) return;
-  std::erase_if(s.entries, [](const std::shared_ptr<detail::RoutineEntry>& e) { return e->finished; });
+  if (s.passes > 0 || s.finished == 0) return;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < s.slots.size(); ++i) {
+    if (s.slots[i].entry->finished) continue;
+    if (w != i) s.slots[w] = std::move(s.slots[i]);
+    s.slots[w].entry->slot = w;
+    ++w;
+  }
+  s.slots.resize(w);
+  s.finished = 0;
 }
 
 void Routines::StopEverything() {
   Scheduler& s = S();
   {
     PassScope pass;
-    for (std::size_t i = 0; i < s.entries.size(); ++i) {
-      std::shared_ptr<detail::RoutineEntry> e = s.entries[i];
-      Stop(Coroutine(e));
+    for (std::size_t i = 0; i < s.slots.size(); ++i) {
+      std::shared_ptr<RoutineEntry> e = s.slots[i].entry;
+      StopEntry(*e);
     }
   }
   Compact();

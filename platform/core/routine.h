@@ -66,14 +66,16 @@ namespace detail {
 
 enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, Realtime, Until, While, EndOfFrame, Operation, Routine };
 
-// The scheduler's record of one started routine (with all the routines nested in it).
+// The scheduler's record of one started routine (with all the routines nested in it). What
+// it waits for in time sits in the scheduler's dense list of slots (`slot`), so that a frame
+// scans waits without touching the records.
 struct RoutineEntry {
   std::coroutine_handle<> root;     // owned: the started routine's frame
   std::coroutine_handle<> current;  // the innermost routine, the one to resume
   Component* owner = nullptr;
-  WaitKind kind = WaitKind::None;
-  int frame = 0;         // frame in which the wait began
-  double until = 0.0;    // time to reach, for timed waits
+  RoutineEntry* ownerPrev = nullptr;  // the owner's routines, a list through the records
+  RoutineEntry* ownerNext = nullptr;
+  std::size_t slot = 0;
   bool (*test)(void*) = nullptr;
   void* context = nullptr;
   const AsyncOperation* operation = nullptr;
@@ -256,6 +258,8 @@ class Routines {
  private:
   static void Resume(detail::RoutineEntry& entry);
   static void Finish(detail::RoutineEntry& entry);
+  static void StopEntry(detail::RoutineEntry& entry);
+  static void Unlink(detail::RoutineEntry& entry);
   static void Compact();
 };
 

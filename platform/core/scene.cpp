@@ -17,8 +17,8 @@ std::vector<SceneObject*> Scene::GetRootObjects() const {
 
 void Scene::DestroyRoots() {
   // Each destroy takes the object out of `m_Roots`; objects made by destroy callbacks in
-  // this scene go too.
-  while (!m_Roots.empty()) Object::DestroyImmediate(m_Roots.front().get());
+  // this scene go too. Last first, so that taking one out moves no others.
+  while (!m_Roots.empty()) Object::DestroyImmediate(m_Roots.back().get());
 }
 
 }  // namespace fv::platform

@@ -30,7 +30,7 @@ class Scene final : public Object {
   friend class SceneObject;
   explicit Scene(std::string name);
 
-  // Destroys every root object at once (in order), with their callbacks.
+  // Destroys every root object at once (the last first), with their callbacks.
   void DestroyRoots();
 
   bool m_Loaded = false;

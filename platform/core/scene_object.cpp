@@ -111,10 +111,11 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
   std::unique_ptr<SceneObject> self;
   if (!m_Parent && !m_Scene) return self;
   auto& list = SiblingList();
-  for (auto it = list.begin(); it != list.end(); ++it) {
+  // From the back: scene unloads and teardown remove the last sibling first.
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
     if (it->get() == this) {
       self = std::move(*it);
-      list.erase(it);
+      list.erase(std::next(it).base());
       break;
     }
   }
