@@ -1,0 +1,39 @@
+#include "platform/lua/lua_delegate.h"
+
+#include "platform/core/console.h"
+#include "platform/lua/lua_env.h"
+
+namespace fv::platform::lua_detail {
+
+bool BeginScriptCall(const LuaRef& fn, lua_State*& L, int& top) {
+  if (!MainThread::IsCurrent()) {
+    Console::Error("a script callback was called off the main thread; the call was dropped");
+    return false;
+  }
+  L = fn.State();
+  if (!L || !lua_checkstack(L, 24)) return false;
+  top = lua_gettop(L);
+  lua_pushcfunction(L, LuaMessageHandler);
+  if (!fn.Push(L)) {
+    lua_settop(L, top);
+    return false;
+  }
+  return true;
+}
+
+bool FinishScriptCall(lua_State* L, int nargs, int nresults, int top) {
+  const int status = lua_pcall(L, nargs, nresults, top + 1);
+  if (status != LUA_OK) {
+    LuaEnv::Report(LuaStatusFromCall(L, status), "script callback");
+    lua_settop(L, top);
+    return false;
+  }
+  return true;
+}
+
+void ReportBadResult(lua_State* L, int index, const std::string& expected) {
+  Console::Error("a script callback returned " + LuaTypeName(L, index) + " where " + expected +
+                 " was expected; the default value was used");
+}
+
+}  // namespace fv::platform::lua_detail
