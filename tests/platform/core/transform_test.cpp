@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/core/scene_object.h"
 #include "tests/platform/core/core_test_helpers.h"
 #include "tests/support/math_expect.h"
@@ -209,6 +214,39 @@ TEST_F(TransformTest, SetParentIntoShearKeepsPositionAndRotation) {
   EXPECT_TRUE(Vector3Near(child.localScale(), {0.75f, 0.75f, 1}, 1e-4f));
 }
 
+// A NaN or infinite value is refused with the engine's error line; the pose stays.
+TEST_F(TransformTest, NonFiniteAssignmentsAreRefused) {
+  Transform& t = Make({{1, 2, 3}, {0, 90, 0}, {2, 2, 2}});
+  t.sceneObject().set_name("Hero");
+  const float nan = std::nanf("");
+  const float inf = Mathf::Infinity;
+  capture.Clear();
+  t.set_position({nan, 0, 0});
+  t.set_localPosition({0, inf, 0});
+  t.set_localScale({1, 1, -inf});
+  t.set_rotation({nan, 0, 0, 1});
+  t.set_localEulerAngles({0, nan, 0});
+  EXPECT_TRUE(t.localPosition().Equals({1, 2, 3}));
+  EXPECT_TRUE(t.localScale().Equals({2, 2, 2}));
+  EXPECT_TRUE(SameRotation(t.rotation(), Quaternion::Euler(0, 90, 0)));
+  const std::vector<std::string> errors = capture.Messages(LogType::Error);
+  ASSERT_EQ(errors.size(), 5u);
+  EXPECT_EQ(errors[0],
+            "transform.position assign attempt for 'Hero' is not valid. Input position is { NaN, "
+            "0, 0 }.");
+  EXPECT_EQ(errors[1],
+            "transform.localPosition assign attempt for 'Hero' is not valid. Input localPosition "
+            "is { 0, Infinity, 0 }.");
+  EXPECT_EQ(errors[2],
+            "transform.localScale assign attempt for 'Hero' is not valid. Input localScale is { 1, "
+            "1, -Infinity }.");
+  EXPECT_EQ(errors[3],
+            "transform.rotation assign attempt for 'Hero' is not valid. Input rotation is { NaN, "
+            "0, 0, 1 }.");
+  EXPECT_NE(errors[4].find("transform.localRotation assign attempt for 'Hero' is not valid."),
+            std::string::npos);
+}
+
 // A parent loop is refused and nothing moves.
 TEST_F(TransformTest, SetParentRefusesLoops) {
   Transform& a = Make({{1, 0, 0}, {0, 0, 0}, {1, 1, 1}});
@@ -317,6 +355,101 @@ TEST_F(TransformTest, SiblingsAndDetach) {
   EXPECT_TRUE(Vector3Near(first.position(), firstWorld));
   EXPECT_TRUE(Vector3Near(first.lossyScale(), {2, 1, 1}));
   EXPECT_TRUE(Vector3Near(first.localScale(), {2, 1, 1}));
+}
+
+}  // namespace
+}  // namespace fv::platform
+
+namespace fv::platform {
+namespace {
+
+// World values straight from the local poses, with nothing kept between calls.
+Pose LocalOf(const Transform& t) {
+  return {t.localPosition(), t.localRotation(), t.localScale()};
+}
+
+Vector3 ReferencePoint(const Transform& t, Vector3 p) {
+  for (const Transform* at = &t; at; at = at->parent()) p = LocalOf(*at).TransformPoint(p);
+  return p;
+}
+
+Quaternion ReferenceRotation(const Transform& t) {
+  Quaternion q = t.localRotation();
+  for (const Transform* at = t.parent(); at; at = at->parent()) q = at->localRotation() * q;
+  return q;
+}
+
+// Kept world values never go stale: after any mix of reads, local changes and moves in the
+// hierarchy (through the transform or the scene object), every transform reads what its
+// chain of local poses says.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChange) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> coord(-3.0f, 3.0f), angle(-180.0f, 180.0f),
+      scale(0.5f, 2.0f);
+  std::vector<Transform*> nodes;
+  for (int i = 0; i < 8; ++i) {
+    nodes.push_back(&Make(
+        {{coord(rng), coord(rng), coord(rng)}, {angle(rng), angle(rng), angle(rng)}, {1, 1, 1}},
+        i > 0 ? nodes[static_cast<std::size_t>(i - 1) / 2] : nullptr));
+  }
+  auto pick = [&] {
+    return nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)];
+  };
+  const Vector3 probe(0.5f, -1, 2);
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE(step);
+    Transform* t = pick();
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+      case 0:
+        t->set_localPosition({coord(rng), coord(rng), coord(rng)});
+        break;
+      case 1:
+        t->set_localRotation(Quaternion::Euler(angle(rng), angle(rng), angle(rng)));
+        break;
+      case 2:
+        t->set_localScale({scale(rng), scale(rng), scale(rng)});
+        break;
+      case 3:
+        t->set_position({coord(rng), coord(rng), coord(rng)});
+        break;
+      case 4:
+        (void)t->sceneObject().SetParent(&pick()->sceneObject());
+        break;
+      default:
+        (void)t->SetParent(std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? nullptr : pick(),
+                           true);
+        break;
+    }
+    // Each node is read forward, backward, both or not at all, so some keep one kind of
+    // world value and not the other when the next change comes.
+    for (const Transform* n : nodes) {
+      const int reads = std::uniform_int_distribution<int>(0, 3)(rng);
+      if (reads & 1) {
+        ASSERT_TRUE(Vector3Near(n->position(), ReferencePoint(*n, Vector3::zero()), 1e-3f));
+        ASSERT_TRUE(Vector3Near(n->TransformPoint(probe), ReferencePoint(*n, probe), 1e-3f));
+        ASSERT_TRUE(SameRotation(n->rotation(), ReferenceRotation(*n), 0.01f));
+      }
+      if (reads & 2) {
+        ASSERT_TRUE(Vector3Near(ReferencePoint(*n, n->InverseTransformPoint(probe)), probe, 1e-3f));
+      }
+    }
+  }
+}
+
+// A copied hierarchy reads its own world values, not the original's.
+TEST_F(TransformTest, InstantiatedCopiesReadTheirOwnWorld) {
+  Transform& root = Make({{1, 0, 0}, {0, 90, 0}, {2, 2, 2}});
+  Transform& child = Make({{0, 0, 1}, {0, 0, 0}, {1, 1, 1}}, &root);
+  EXPECT_TRUE(Vector3Near(child.position(), {3, 0, 0}));
+  Transform& holder = Make({{0, 10, 0}, {0, 0, 0}, {1, 1, 1}});
+  SceneObject* copy = SceneObject::Instantiate(root.sceneObject(), &holder.sceneObject());
+  ASSERT_NE(copy, nullptr);
+  Transform* copiedChild = copy->transform().GetChild(0);
+  ASSERT_NE(copiedChild, nullptr);
+  EXPECT_TRUE(Vector3Near(copiedChild->position(), {3, 10, 0}));
+  root.set_localPosition({0, 0, 0});
+  EXPECT_TRUE(Vector3Near(child.position(), {2, 0, 0}));
+  EXPECT_TRUE(Vector3Near(copiedChild->position(), {3, 10, 0}));
 }
 
 }  // namespace
