@@ -45,6 +45,8 @@ class RandomUtil {
   template <typename T>
   static T RandomOneFromList(std::vector<T>* list) {
     std::size_t at = Index(list->size(), "RandomOneFromList");
+    // `Index` keeps `at` in range; saying so here lets the optimizer see it too.
+    if (at >= list->size()) throw std::out_of_range("RandomOneFromList: index past the end");
     T picked = std::move((*list)[at]);
     list->erase(list->begin() + static_cast<std::ptrdiff_t>(at));
     return picked;
