@@ -112,6 +112,9 @@ class LuaBinding {
   virtual std::string Signature(lua_State* L) const = 0;
   std::string name;  // "Class.Method"
   bool isMethod = false;
+  // The C function that calls this binding alone (upvalue 1: the binding), when the binding
+  // has one; it skips the virtual call of the generic entry.
+  lua_CFunction entry = nullptr;
 };
 
 namespace lua_detail {
