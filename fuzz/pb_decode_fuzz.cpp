@@ -1,16 +1,12 @@
 // Feeds arbitrary bytes to pb.decode for a message with every field kind. Whatever decodes
 // must encode again, and those bytes must decode to a table that encodes to the same bytes.
 #include <google/protobuf/descriptor.pb.h>
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/lua_module_fuzz.h"
 #include "platform/lua/native_modules.h"
 
 namespace {
@@ -78,54 +74,32 @@ std::string SchemaSet() {
   return set.SerializeAsString();
 }
 
-// Closed at exit, so leak checkers see a clean end.
-struct Vm {
-  lua_State* L;
-  ~Vm() { lua_close(L); }
-};
-
-lua_State* State() {
-  static Vm vm{[] {
-    lua_State* s = luaL_newstate();
-    luaL_openlibs(s);
-    luaL_requiref(s, "pb", luaopen_pb, 1);
-    lua_pop(s, 1);
-    const std::string set = SchemaSet();
-    lua_pushlstring(s, set.data(), set.size());
-    lua_setglobal(s, "SCHEMA");
-    const char* check = R"(
-      local pb = require "pb"
-      assert(pb.load(SCHEMA))
-      return function(bytes)
-        local v, e = pb.decode("fuzz.Node", bytes)
-        if v == nil then
-          assert(type(e) == "string")
-          return
-        end
-        local again = pb.encode("fuzz.Node", v)
-        local back = assert(pb.decode("fuzz.Node", again))
-        -- Map order may differ between encodings; the sizes must not.
-        assert(#pb.encode("fuzz.Node", back) == #again)
-      end
-    )";
-    if (luaL_dostring(s, check) != LUA_OK) {
-      std::fprintf(stderr, "%s\n", lua_tostring(s, -1));
-      std::abort();
-    }
-    return s;
-  }()};
-  return vm.L;
+void SetSchema(lua_State* L) {
+  const std::string set = SchemaSet();
+  lua_pushlstring(L, set.data(), set.size());
+  lua_setglobal(L, "SCHEMA");
 }
+
+constexpr const char* kCheck = R"(
+  local pb = require "pb"
+  assert(pb.load(SCHEMA))
+  return function(bytes)
+    local v, e = pb.decode("fuzz.Node", bytes)
+    if v == nil then
+      assert(type(e) == "string")
+      return
+    end
+    local again = pb.encode("fuzz.Node", v)
+    local back = assert(pb.decode("fuzz.Node", again))
+    -- Map order may differ between encodings; the sizes must not.
+    assert(#pb.encode("fuzz.Node", back) == #again)
+  end
+)";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  lua_State* L = State();
-  lua_pushvalue(L, -1);
-  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
-    std::fprintf(stderr, "round trip failed: %s\n", lua_tostring(L, -1));
-    std::abort();
-  }
+  static fv::fuzz::LuaModuleFuzz fuzz("pb", luaopen_pb, kCheck, SetSchema);
+  fuzz.Check(data, size);
   return 0;
 }

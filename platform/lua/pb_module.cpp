@@ -217,7 +217,7 @@ void FillMap(lua_State* L, int index, gp::Message* message, const gp::FieldDescr
 
 void FillMessage(lua_State* L, int index, gp::Message* message, int depth) {
   if (depth > kMaxDepth) luaL_error(L, "message nesting deeper than %d levels", kMaxDepth);
-  luaL_checkstack(L, 4, "pb.encode");
+  luaL_checkstack(L, 6, "pb.encode");  // key, value, element, and room to spare
   const gp::Descriptor* type = message->GetDescriptor();
   const gp::Reflection* r = message->GetReflection();
   std::string name;
@@ -314,7 +314,7 @@ void PushElement(lua_State* L, const gp::Message& m, const gp::FieldDescriptor* 
 }
 
 void PushMessage(lua_State* L, const gp::Message& message) {
-  luaL_checkstack(L, 4, "pb.decode");
+  luaL_checkstack(L, 6, "pb.decode");  // table, name, list or map, key, value
   const gp::Reflection* r = message.GetReflection();
   std::vector<const gp::FieldDescriptor*> fields;
   r->ListFields(message, &fields);
@@ -439,11 +439,12 @@ int Encode(lua_State* L) {
   return 1;
 }
 
-// pb.decode(type, bytes) -> table, or nil and a message for an unknown type or bad bytes.
+// pb.decode(type [, bytes]) -> table, or nil and a message for an unknown type or bad bytes.
+// Without bytes it decodes the empty message.
 int Decode(lua_State* L) {
   const gp::Descriptor* type = FindMessage(L, 1);
   size_t size = 0;
-  const char* data = luaL_checklstring(L, 2, &size);
+  const char* data = luaL_optlstring(L, 2, "", &size);
   if (!type) {
     lua_pushnil(L);
     lua_pushfstring(L, "unknown message type '%s'", lua_tostring(L, 1));

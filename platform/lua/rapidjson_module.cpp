@@ -345,8 +345,8 @@ class Encoder {
     if (depth >= kMaxDepth) return Fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     const void* self = lua_topointer(L_, index);
     if (std::find(path_.begin(), path_.end(), self) != path_.end()) return Fail("cannot encode a table that contains itself");
-    // Key, value and one scratch slot per level.
-    if (!lua_checkstack(L_, 4)) return Fail("out of Lua stack while encoding");
+    // Per level at most: the names and keys tables of sort_keys, a key, its value, a copy.
+    if (!lua_checkstack(L_, 6)) return Fail("out of Lua stack while encoding");
     path_.push_back(self);
 
     bool ok;

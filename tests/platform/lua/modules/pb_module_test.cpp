@@ -65,6 +65,7 @@ TEST_F(PbModule, RoundTripsEveryScalarKind) {
     v = pb.decode("fv.test.Scalars", pb.encode("fv.test.Scalars", {maybe = 0}))
     assert(v.maybe == 0 and v.i32 == nil)
     assert(next(assert(pb.decode("fv.test.Scalars", ""))) == nil)
+    assert(next(assert(pb.decode("fv.test.Scalars"))) == nil)
   )"), "");
 }
 

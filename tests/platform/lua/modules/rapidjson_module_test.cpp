@@ -203,6 +203,9 @@ TEST_F(RapidjsonModule, NestingDepthIsBounded) {
     assert(v == nil and e:find("nesting"), e)
     local deep = {}
     for _ = 1, 1000 do deep = {deep} end
+    local sorted = {}
+    for _ = 1, 999 do sorted = {b = sorted, a = 1} end
+    assert(#json.encode(sorted, {sort_keys = true, pretty = true}) > 0)
     local okEncode, err = pcall(json.encode, deep)
     assert(not okEncode and err:find("nesting deeper than 1000"), err)
   )"), "");
