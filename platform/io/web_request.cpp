@@ -106,6 +106,9 @@ class WebRequestQueue {
       std::shared_ptr<WebRequestAsyncOperation> operation = std::move(request->m_Operation);
       if (operation) operation->Complete();
     }
+    for (const std::shared_ptr<WebRequest>& request : m_Active) {
+      if (request->m_Operation) request->m_Operation->SetProgress(request->downloadProgress());
+    }
   }
 
   void Wait(std::chrono::milliseconds maxWait) {
@@ -147,38 +150,6 @@ class WebRequestQueue {
 
 WebRequestAsyncOperation::WebRequestAsyncOperation(std::shared_ptr<WebRequest> request)
     : m_Request(std::move(request)) {}
-
-float WebRequestAsyncOperation::progress() const { return m_Done ? 1.0f : m_Request->downloadProgress(); }
-
-int WebRequestAsyncOperation::AddCompleted(CompletedHandler handler) {
-  AssertMainThread();
-  const int id = m_NextId++;
-  if (m_Done) {
-    handler(*this);
-    return id;
-  }
-  m_Handlers.emplace_back(id, std::move(handler));
-  return id;
-}
-
-void WebRequestAsyncOperation::RemoveCompleted(int id) {
-  std::erase_if(m_Handlers, [id](const auto& h) { return h.first == id; });
-}
-
-void WebRequestAsyncOperation::Complete() {
-  m_Done = true;
-  auto handlers = std::move(m_Handlers);
-  m_Handlers.clear();
-  for (auto& [id, handler] : handlers) {
-    try {
-      handler(*this);
-    } catch (const std::exception& e) {
-      Console::Exception(std::string("web request completed handler: ") + e.what());
-    } catch (...) {
-      Console::Exception("web request completed handler: unknown exception");
-    }
-  }
-}
 
 // ---- WebRequest -------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/async_operation.h"
 #include "platform/io/download_handler.h"
 #include "platform/io/upload_handler.h"
 #include "platform/io/web_form.h"
@@ -37,32 +38,19 @@ namespace fv::platform {
 class WebRequest;
 class WebRequestQueue;
 
-// The handle `SendWebRequest` returns: done when the request has ended.
-class WebRequestAsyncOperation {
+// The handle `SendWebRequest` returns: an engine async operation, done when the request
+// has ended. Its `completed` handlers (`AddCompleted`) run in the frame's async-operations
+// phase; routines can wait for it (`co_await operation`). Progress is the download's.
+class WebRequestAsyncOperation : public AsyncOperation {
  public:
-  using CompletedHandler = std::function<void(WebRequestAsyncOperation&)>;
+  explicit WebRequestAsyncOperation(std::shared_ptr<WebRequest> request);
 
-  bool isDone() const { return m_Done; }
-  // Download progress from 0 to 1 (1 once done).
-  float progress() const;
   // The request this operation belongs to.
   const std::shared_ptr<WebRequest>& webRequest() const { return m_Request; }
 
-  // Called once on the main thread when the request ends; a handler added after that runs
-  // at once. Returns an id for `RemoveCompleted`.
-  int AddCompleted(CompletedHandler handler);
-  void RemoveCompleted(int id);
-
-  explicit WebRequestAsyncOperation(std::shared_ptr<WebRequest> request);
-
  private:
   friend class WebRequestQueue;
-  void Complete();
-
   std::shared_ptr<WebRequest> m_Request;
-  bool m_Done = false;
-  int m_NextId = 1;
-  std::vector<std::pair<int, CompletedHandler>> m_Handlers;
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {

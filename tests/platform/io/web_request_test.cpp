@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/core/console.h"
+#include "platform/core/routine.h"
+#include "platform/core/runtime.h"
 #include "tests/platform/io/web_test_support.h"
 #include "tests/support/loopback_server.h"
 
@@ -318,10 +320,11 @@ TEST_F(WebRequestTest, CompletesInsideTheFrame) {
   auto request = WebRequest::Get(m_Http.Url("/ok"));
   auto operation = request->SendWebRequest();
   int completions = 0;
-  operation->AddCompleted([&](WebRequestAsyncOperation& op) {
+  operation->AddCompleted([&](AsyncOperation& op) {
     ++completions;
     EXPECT_TRUE(op.isDone());
-    EXPECT_EQ(op.webRequest()->downloadHandler()->text(), "hello");
+    EXPECT_EQ(&op, operation.get());
+    EXPECT_EQ(request->downloadHandler()->text(), "hello");
   });
   EXPECT_FALSE(operation->isDone());
   // Network activity alone never completes a request.
@@ -333,7 +336,7 @@ TEST_F(WebRequestTest, CompletesInsideTheFrame) {
   EXPECT_EQ(request->GetResponseHeader("x-reply"), "yes");
   EXPECT_EQ(request->downloadedBytes(), 5u);
   int late = 0;
-  operation->AddCompleted([&](WebRequestAsyncOperation&) { ++late; });
+  operation->AddCompleted([&](AsyncOperation&) { ++late; });
   EXPECT_EQ(late, 1);
   EXPECT_EQ(WebRequest::InFlightCount(), 0);
   EXPECT_THROW(request->SendWebRequest(), std::logic_error);
@@ -375,8 +378,10 @@ TEST_F(WebRequestTest, UnheldRequestRunsToItsEnd) {
   {
     auto request = WebRequest::Get(m_Http.Url("/ok"));
     weak = request;
-    request->SendWebRequest()->AddCompleted(
-        [&](WebRequestAsyncOperation& op) { text = op.webRequest()->downloadHandler()->text(); });
+    auto operation = request->SendWebRequest();
+    operation->AddCompleted([&, op = operation.get()](AsyncOperation&) {
+      text = op->webRequest()->downloadHandler()->text();
+    });
   }
   for (int i = 0; i < 3000 && WebRequest::InFlightCount() > 0; ++i) {
     WebRequest::WaitForActivity(std::chrono::milliseconds(10));
@@ -384,6 +389,28 @@ TEST_F(WebRequestTest, UnheldRequestRunsToItsEnd) {
   }
   EXPECT_EQ(text, "hello");
   EXPECT_TRUE(weak.expired());
+}
+
+Routine FetchText(std::string url, std::string* out, bool* done) {
+  auto request = WebRequest::Get(std::move(url));
+  co_await request->SendWebRequest();
+  *out = request->result() == WebRequestResult::Success ? request->downloadHandler()->text() : request->error();
+  *done = true;
+}
+
+// A routine on the runtime waits for a request with `co_await` and goes on after it is done.
+TEST_F(WebRequestTest, RoutinesWaitForRequests) {
+  m_Http.Script("/ok", {.body = "hello"});
+  Runtime runtime;
+  std::string text;
+  bool done = false;
+  Routines::Start(FetchText(m_Http.Url("/ok"), &text, &done));
+  for (int i = 0; i < 3000 && !done; ++i) {
+    WebRequest::WaitForActivity(std::chrono::milliseconds(10));
+    runtime.Step();
+  }
+  EXPECT_TRUE(done);
+  EXPECT_EQ(text, "hello");
 }
 
 // A download handler that refuses the body turns a good answer into a data-processing error.
