@@ -27,6 +27,10 @@
 // exception that escapes a routine is written to the console and ends that routine only (a
 // routine waiting on it as nested goes on). The coroutine frame is allocated when the
 // routine function is called; waiting allocates nothing. Main thread only.
+//
+// A routine keeps its parameters (copies) in its frame, but not what a lambda captured: a
+// lambda that is itself a coroutine loses its captures when the lambda object goes, so pass
+// what the routine needs as parameters of a routine function instead.
 
 #include <coroutine>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/core/scene.h"
 
+#include "platform/core/console.h"
 #include "platform/core/scene_object.h"
 
 namespace fv::platform {
@@ -13,6 +14,10 @@ std::vector<SceneObject*> Scene::GetRootObjects() const {
   out.reserve(m_Roots.size());
   for (const auto& root : m_Roots) out.push_back(root.get());
   return out;
+}
+
+void Scene::DestroyNow() {
+  Console::Error("A scene cannot be destroyed; unload '" + name() + "' with SceneManager::UnloadSceneAsync");
 }
 
 void Scene::DestroyRoots() {

@@ -25,6 +25,10 @@ class Scene final : public Object {
   SceneObject* GetRootAt(std::size_t index) const { return m_Roots[index].get(); }
   std::vector<SceneObject*> GetRootObjects() const;
 
+ protected:
+  // Scenes go through `SceneManager::UnloadSceneAsync`; destroying one is refused.
+  void DestroyNow() override;
+
  private:
   friend class SceneManager;
   friend class SceneObject;

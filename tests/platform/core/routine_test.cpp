@@ -332,3 +332,23 @@ TEST_F(RoutineTest, StopCoroutineOnlyStopsItsOwnRoutines) {
 
 }  // namespace
 }  // namespace fv::platform::test
+
+namespace fv::platform::test {
+namespace {
+
+Routine BadCondition(Log& log) {
+  co_await WaitUntil([]() -> bool { throw std::runtime_error("condition failed"); });
+  log.push_back("never");
+}
+
+// A condition that throws ends its routine with an exception line.
+TEST_F(RoutineTest, ThrowingConditionEndsTheRoutine) {
+  Coroutine c = Routines::Start(BadCondition(log));
+  Frames(2);
+  EXPECT_FALSE(c.isRunning());
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(capture.Messages(LogType::Exception), (std::vector<std::string>{"condition failed"}));
+}
+
+}  // namespace
+}  // namespace fv::platform::test

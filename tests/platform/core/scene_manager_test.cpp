@@ -128,3 +128,31 @@ TEST_F(SceneManagerTest, RoutinesWaitForLoadsAndLevelTimeRestarts) {
 
 }  // namespace
 }  // namespace fv::platform::test
+
+namespace fv::platform::test {
+namespace {
+
+// Loads not yet begun go by priority (higher first, then in the order asked); a begun one
+// finishes first.
+TEST_F(SceneManagerTest, PriorityOrdersWaitingLoads) {
+  auto first = SceneManager::LoadSceneAsync("Town", LoadSceneMode::Additive);
+  auto low = SceneManager::LoadSceneAsync("Town", LoadSceneMode::Additive);
+  auto high = SceneManager::LoadSceneAsync("Shop", LoadSceneMode::Additive);
+  Frame();  // the first load begins; a begun load keeps its turn
+  high->set_priority(5);
+  std::vector<std::string> order;
+  for (auto* op : {first.get(), low.get(), high.get()}) {
+    op->AddCompleted([&order, op, &first, &high](AsyncOperation&) {
+      order.push_back(op == first.get() ? "first" : op == high.get() ? "high" : "low");
+    });
+  }
+  Frames(7);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "high", "low"}));
+  // A scene is unloaded, not destroyed.
+  Object::DestroyImmediate(SceneManager::GetSceneAt(0));
+  EXPECT_TRUE(capture.Contains("A scene cannot be destroyed"));
+  EXPECT_EQ(SceneManager::sceneCount(), 3);
+}
+
+}  // namespace
+}  // namespace fv::platform::test
