@@ -11,17 +11,21 @@
 #include "platform/core/console.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/thread_pool.h"
+#include "platform/io/file_url.h"
+#include "platform/io/web_request.h"
 
 namespace fv::platform {
 
 namespace {
+
+std::unique_ptr<BundleFetch> DefaultFetch(const BundleFetchParams& params);
 
 struct BundleTable {
   std::vector<std::unique_ptr<AssetBundle>> open;  // opening order
   // Which bundle registered each scene name last; only that bundle unregisters it.
   std::unordered_map<std::string, InstanceId> sceneOwners;
   BundleLimits limits;
-  BundleUrlFetcher fetcher;
+  BundleUrlFetcher fetcher = DefaultFetch;
 };
 
 BundleTable& Table() {
@@ -50,31 +54,38 @@ DecodeResult DecodeFile(const std::string& path, const BundleLimits& limits) {
   return result;
 }
 
-// A path for a file URL or plain path, "" with `error` set for anything else. The
-// framework writes absolute file URLs with four slashes ("file:////abs"), which is the
-// same file as "file:///abs".
-std::string PathForUrl(const std::string& url, std::string& error) {
-  constexpr std::string_view kFile = "file://";
-  if (url.empty()) {
-    error = "empty bundle URL";
-    return {};
-  }
-  if (url.size() >= kFile.size() && AssetPathEquals(std::string_view(url).substr(0, kFile.size()), kFile)) {
-    std::string_view rest = std::string_view(url).substr(kFile.size());
-    if (!rest.starts_with('/')) {
-      error = "not an absolute file URL: " + url;
-      return {};
-    }
-    while (rest.size() > 1 && rest[1] == '/') rest.remove_prefix(1);
-    return std::string(rest);
-  }
-  if (url.find("://") != std::string::npos) return {};  // a URL for the fetcher
-  return url;
-}
-
 bool IsHttpUrl(std::string_view url) {
   return (url.size() > 7 && AssetPathEquals(url.substr(0, 7), "http://")) ||
          (url.size() > 8 && AssetPathEquals(url.substr(0, 8), "https://"));
+}
+
+// The default fetch: a GET through the engine's web requests.
+class WebRequestBundleFetch : public BundleFetch {
+ public:
+  explicit WebRequestBundleFetch(const BundleFetchParams& params) : m_Request(WebRequest::Get(params.url)) {
+    m_Request->set_security(params.security);
+    m_Request->set_maxDownloadBytes(static_cast<std::int64_t>(params.maxBytes));
+    m_Request->SendWebRequest();
+  }
+  ~WebRequestBundleFetch() override { m_Request->Dispose(); }
+
+  bool Poll(std::string& bytes, std::string& error) override {
+    if (!m_Request->isDone()) return false;
+    if (m_Request->result() == WebRequestResult::Success) {
+      bytes = std::string(m_Request->downloadHandler()->data());
+    } else {
+      error = m_Request->error().empty() ? "HTTP " + std::to_string(m_Request->responseCode()) : m_Request->error();
+    }
+    return true;
+  }
+  void Abort() override { m_Request->Abort(); }
+
+ private:
+  std::shared_ptr<WebRequest> m_Request;
+};
+
+std::unique_ptr<BundleFetch> DefaultFetch(const BundleFetchParams& params) {
+  return std::make_unique<WebRequestBundleFetch>(params);
 }
 
 void LogOpenFailure(std::string_view error) {
@@ -266,11 +277,25 @@ void AssetBundleCreateRequest::WaitForWork() const {
 }
 
 void AssetBundleCreateRequest::SetUrlFetcher(BundleUrlFetcher fetcher) {
-  Table().fetcher = std::move(fetcher);
+  Table().fetcher = fetcher ? std::move(fetcher) : BundleUrlFetcher(DefaultFetch);
+}
+
+void AssetBundleCreateRequest::Abort() {
+  if (isDone() || m_Aborted) return;
+  m_Aborted = true;
+  if (m_Work->fetch) {
+    m_Work->fetch->Abort();
+    m_Work->fetch.reset();
+  }
 }
 
 bool AssetBundleCreateRequest::TryComplete() {
   Work& work = *m_Work;
+  if (m_Aborted) {
+    // A decode still running finishes on the pool; its result is dropped with the future.
+    SetError((m_Url.empty() ? std::string("bundle request") : m_Url) + ": aborted");
+    return true;
+  }
   if (work.fetch) {
     std::string bytes;
     std::string error;
@@ -324,22 +349,28 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::
   return request;
 }
 
-std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromUrlAsync(const std::string& url) {
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromUrlAsync(const std::string& url,
+                                                                        const WebRequestSecurity& security) {
   std::string error;
-  const std::string path = PathForUrl(url, error);
-  if (!path.empty()) {
-    auto request = LoadFromFileAsync(path);
-    request->m_Url = url;
+  if (url.empty()) {
+    error = "empty bundle URL";
+  } else if (FileUrl::IsFileUrl(url)) {
+    if (const auto path = FileUrl::ToPath(url, &error)) {
+      auto request = LoadFromFileAsync(path->string());
+      request->m_Url = url;
+      return request;
+    }
+    error = url + ": " + error;
+  } else if (url.find("://") == std::string::npos) {
+    auto request = LoadFromFileAsync(url);  // a plain path
     return request;
   }
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest(url));
   if (error.empty()) {
-    const BundleUrlFetcher& fetcher = Table().fetcher;
+    const BundleTable& table = Table();
     if (!IsHttpUrl(url)) {
       error = "unsupported bundle URL: " + url;
-    } else if (!fetcher) {
-      error = "no fetcher for http(s) bundle URLs: " + url;
-    } else if (!(request->m_Work->fetch = fetcher(url))) {
+    } else if (!(request->m_Work->fetch = table.fetcher({url, security, table.limits.maxFileBytes}))) {
       error = "the fetcher refused " + url;
     }
   }

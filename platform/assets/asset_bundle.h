@@ -20,6 +20,7 @@
 #include "platform/assets/asset.h"
 #include "platform/assets/asset_load_operation.h"
 #include "platform/assets/bundle_format.h"
+#include "platform/io/web_request_security.h"
 
 namespace fv::platform {
 
@@ -43,9 +44,12 @@ class AssetBundle : public Object {
   // on a later frame with the bundle or an error.
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(std::string bytes);
-  // A bundle from a file path, a "file://" URL (also the "file:////abs" form) or an http(s)
-  // URL (through the fetcher the web layer installs, see AssetBundleCreateRequest).
-  static std::shared_ptr<AssetBundleCreateRequest> LoadFromUrlAsync(const std::string& url);
+  // The engine's bundle request: a bundle from a file path, a file URL (the forms of
+  // FileUrl, "file:////abs" included) or an http(s) URL, fetched with a web request under
+  // `security` (see AssetBundleCreateRequest::SetUrlFetcher) and capped at
+  // `Limits().maxFileBytes`.
+  static std::shared_ptr<AssetBundleCreateRequest> LoadFromUrlAsync(const std::string& url,
+                                                                    const WebRequestSecurity& security = {});
 
   // The caps every open applies; tests lower them.
   static const BundleLimits& Limits();
@@ -116,15 +120,22 @@ class AssetBundleRequest : public AssetLoadOperation {
   Ref<Asset> m_Asset;
 };
 
-// Fetches the bytes behind a URL that is not a file. The web layer installs one for http
-// and https (AssetBundleCreateRequest::SetUrlFetcher); polled once per frame.
+// Fetches the bytes behind an http(s) URL for a bundle request; polled once per frame. The
+// default goes through `WebRequest`; tests may install another.
 class BundleFetch {
  public:
   virtual ~BundleFetch() = default;
   // True once finished; then either `bytes` holds the body or `error` says why not.
   virtual bool Poll(std::string& bytes, std::string& error) = 0;
+  // Stops the transfer; Poll is not called again.
+  virtual void Abort() {}
 };
-using BundleUrlFetcher = std::function<std::unique_ptr<BundleFetch>(const std::string& url)>;
+struct BundleFetchParams {
+  std::string url;
+  WebRequestSecurity security;
+  std::size_t maxBytes = 0;  // refuse a larger body
+};
+using BundleUrlFetcher = std::function<std::unique_ptr<BundleFetch>(const BundleFetchParams& params)>;
 
 // An asynchronous bundle open (`AssetBundle::LoadFrom...Async`).
 class AssetBundleCreateRequest : public AssetLoadOperation {
@@ -140,7 +151,11 @@ class AssetBundleCreateRequest : public AssetLoadOperation {
   // frame deterministic.
   void WaitForWork() const;
 
-  // The fetcher for URLs other than paths and file:// (null: such URLs fail).
+  // Stops the request: a fetch in flight is aborted and the request completes at the next
+  // frame without a bundle ("aborted"), also when its decode was already running.
+  void Abort();
+
+  // The fetcher for http(s) URLs; null restores the default (WebRequest).
   static void SetUrlFetcher(BundleUrlFetcher fetcher);
 
  private:
@@ -152,6 +167,7 @@ class AssetBundleCreateRequest : public AssetLoadOperation {
   std::string m_Url;
   std::unique_ptr<Work> m_Work;
   Ref<AssetBundle> m_Bundle;
+  bool m_Aborted = false;
 };
 
 }  // namespace fv::platform

@@ -125,6 +125,8 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
 }
 
 void SceneObject::AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self) {
+  // A new place in the hierarchy: world values kept below this object are stale.
+  if (m_Transform) m_Transform->MarkWorldStale();
   if (parent) {
     m_Parent = parent;
     parent->m_Children.push_back(std::move(self));

@@ -4,25 +4,61 @@
 
 namespace fv::platform {
 
+void Transform::MarkWorldStale() {
+  if (!m_HasWorld && !m_HasInverse) return;
+  m_HasWorld = false;
+  m_HasInverse = false;
+  for (std::size_t i = 0, n = childCount(); i < n; ++i) GetChild(i)->MarkWorldStale();
+}
+
+const Matrix4x4& Transform::WorldMatrix() const {
+  if (!m_HasWorld) {
+    if (const Transform* p = parent()) {
+      m_LocalToWorld = p->WorldMatrix() * m_Local.matrix();
+      m_WorldRotation = p->m_WorldRotation * m_Local.rotation;
+    } else {
+      m_LocalToWorld = m_Local.matrix();
+      m_WorldRotation = m_Local.rotation;
+    }
+    m_HasWorld = true;
+  }
+  return m_LocalToWorld;
+}
+
+const Quaternion& Transform::WorldRotation() const {
+  WorldMatrix();
+  return m_WorldRotation;
+}
+
+const Matrix4x4& Transform::InverseWorldMatrix() const {
+  if (!m_HasInverse) {
+    // Built from the exact inverse of each pose (zero scale maps back to 0), not by
+    // inverting the world matrix.
+    const Transform* p = parent();
+    m_WorldToLocal =
+        p ? m_Local.inverseMatrix() * p->InverseWorldMatrix() : m_Local.inverseMatrix();
+    m_HasInverse = true;
+  }
+  return m_WorldToLocal;
+}
+
 Vector3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->TransformPoint(m_Local.position) : m_Local.position;
+  const Matrix4x4& m = WorldMatrix();
+  return {m.m03, m.m13, m.m23};
 }
 
 void Transform::set_position(const Vector3& position) {
   const Transform* p = parent();
-  m_Local.position = p ? p->InverseTransformPoint(position) : position;
+  set_localPosition(p ? p->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::rotation() const {
-  Quaternion world = m_Local.rotation;
-  for (const Transform* t = parent(); t; t = t->parent()) world = t->m_Local.rotation * world;
-  return world;
+  return WorldRotation();
 }
 
 void Transform::set_rotation(const Quaternion& rotation) {
   const Transform* p = parent();
-  set_localRotation(p ? Quaternion::Inverse(p->rotation()) * rotation : rotation);
+  set_localRotation(p ? Quaternion::Inverse(p->WorldRotation()) * rotation : rotation);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -32,47 +68,28 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 
 void Transform::GetPositionAndRotation(Vector3& position, Quaternion& rotation) const {
   position = this->position();
-  rotation = this->rotation();
+  rotation = WorldRotation();
 }
 
 Vector3 Transform::lossyScale() const {
   if (!parent()) return m_Local.scale;
-  return LossyScale(localToWorldMatrix(), rotation());
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = m_Local.matrix();
-  for (const Transform* t = parent(); t; t = t->parent()) m = t->m_Local.matrix() * m;
-  return m;
-}
-
-Matrix4x4 Transform::worldToLocalMatrix() const {
-  Matrix4x4 m = m_Local.inverseMatrix();
-  for (const Transform* t = parent(); t; t = t->parent()) m = m * t->m_Local.inverseMatrix();
-  return m;
+  return LossyScale(WorldMatrix(), WorldRotation());
 }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
-  Vector3 p = point;
-  for (const Transform* t = this; t; t = t->parent()) p = t->m_Local.TransformPoint(p);
-  return p;
+  return WorldMatrix().MultiplyPoint3x4(point);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
-  // The inverse maps apply root first, so go up the chain by recursion.
-  const Transform* p = parent();
-  return m_Local.InverseTransformPoint(p ? p->InverseTransformPoint(point) : point);
+  return InverseWorldMatrix().MultiplyPoint3x4(point);
 }
 
 Vector3 Transform::TransformVector(const Vector3& vector) const {
-  Vector3 v = vector;
-  for (const Transform* t = this; t; t = t->parent()) v = t->m_Local.TransformVector(v);
-  return v;
+  return WorldMatrix().MultiplyVector(vector);
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& vector) const {
-  const Transform* p = parent();
-  return m_Local.InverseTransformVector(p ? p->InverseTransformVector(vector) : vector);
+  return InverseWorldMatrix().MultiplyVector(vector);
 }
 
 void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
@@ -128,20 +145,23 @@ Transform* Transform::parent() const {
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   SceneObject* newParent = parent ? &parent->sceneObject() : nullptr;
-  if (!worldPositionStays) return sceneObject().SetParent(newParent);
+  // Staying under the same parent changes nothing (and must not round the pose).
+  if (!worldPositionStays || newParent == sceneObject().parent())
+    return sceneObject().SetParent(newParent);
   const Vector3 worldPosition = position();
-  const Quaternion worldRotation = rotation();
-  const Matrix4x4 world = localToWorldMatrix();
+  const Quaternion worldRotation = WorldRotation();
+  const Matrix4x4 world = WorldMatrix();
   if (!sceneObject().SetParent(newParent)) return false;
   // The local matrix that keeps the world one, split on the rotation that keeps the world
   // rotation; position goes through the exact inverse map.
-  const Matrix4x4 local = parent ? parent->worldToLocalMatrix() * world : world;
+  const Matrix4x4 local = parent ? parent->InverseWorldMatrix() * world : world;
   const Quaternion localRotation =
-      parent ? Quaternion::Inverse(parent->rotation()) * worldRotation : worldRotation;
+      parent ? Quaternion::Inverse(parent->WorldRotation()) * worldRotation : worldRotation;
   const Pose kept = Pose::FromMatrix(local, localRotation.normalized());
   m_Local.position = parent ? parent->InverseTransformPoint(worldPosition) : worldPosition;
   m_Local.rotation = kept.rotation;
   m_Local.scale = kept.scale;
+  MarkWorldStale();
   return true;
 }
 

@@ -4,10 +4,11 @@
 // the scene object; the transform reads it. The transform cannot be removed or destroyed on
 // its own; it goes with its object.
 //
-// World values are worked out from the chain of parents when asked (nothing is cached, so a
-// change anywhere up the chain shows at once). Conventions are the engine's: left-handed,
-// y up, z forward; Euler angles in degrees applied z, x, y and read in [0, 360).
-// Main thread only.
+// World values are worked out from the chain of parents when first asked and kept until a
+// local value of this transform or one above it changes, or the object moves in the
+// hierarchy (each change marks the transforms below it stale; reads recompute only what is
+// stale). Conventions are the engine's: left-handed, y up, z forward; Euler angles in
+// degrees applied z, x, y and read in [0, 360). Main thread only.
 
 #include <cstddef>
 #include <string_view>
@@ -28,15 +29,24 @@ class Transform final : public Component {
   // Local values, relative to the parent (to the world for a root object). Rotations are
   // stored normalized.
   const Vector3& localPosition() const { return m_Local.position; }
-  void set_localPosition(const Vector3& position) { m_Local.position = position; }
+  void set_localPosition(const Vector3& position) {
+    m_Local.position = position;
+    MarkWorldStale();
+  }
   const Quaternion& localRotation() const { return m_Local.rotation; }
-  void set_localRotation(const Quaternion& rotation) { m_Local.rotation = rotation.normalized(); }
+  void set_localRotation(const Quaternion& rotation) {
+    m_Local.rotation = rotation.normalized();
+    MarkWorldStale();
+  }
   const Vector3& localScale() const { return m_Local.scale; }
-  void set_localScale(const Vector3& scale) { m_Local.scale = scale; }
+  void set_localScale(const Vector3& scale) {
+    m_Local.scale = scale;
+    MarkWorldStale();
+  }
   Vector3 localEulerAngles() const { return m_Local.rotation.eulerAngles(); }
   void set_localEulerAngles(const Vector3& euler) { set_localRotation(Quaternion::Euler(euler)); }
   void SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
-    set_localPosition(position);
+    m_Local.position = position;
     set_localRotation(rotation);
   }
   void GetLocalPositionAndRotation(Vector3& position, Quaternion& rotation) const {
@@ -72,8 +82,8 @@ class Transform final : public Component {
   void set_forward(const Vector3& value) { set_rotation(Quaternion::LookRotation(value)); }
 
   // Local space to world space and back, as matrices (points as M * (x, y, z, 1)).
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const;
+  Matrix4x4 localToWorldMatrix() const { return WorldMatrix(); }
+  Matrix4x4 worldToLocalMatrix() const { return InverseWorldMatrix(); }
 
   // Points: local to world with position, rotation and scale, and back. An axis scaled by
   // zero maps back to 0.
@@ -84,12 +94,12 @@ class Transform final : public Component {
     return InverseTransformPoint({x, y, z});
   }
   // Directions: rotation only (the length stays).
-  Vector3 TransformDirection(const Vector3& direction) const { return rotation() * direction; }
+  Vector3 TransformDirection(const Vector3& direction) const { return WorldRotation() * direction; }
   Vector3 TransformDirection(float x, float y, float z) const {
     return TransformDirection({x, y, z});
   }
   Vector3 InverseTransformDirection(const Vector3& direction) const {
-    return Quaternion::Inverse(rotation()) * direction;
+    return Quaternion::Inverse(WorldRotation()) * direction;
   }
   Vector3 InverseTransformDirection(float x, float y, float z) const {
     return InverseTransformDirection({x, y, z});
@@ -153,8 +163,20 @@ class Transform final : public Component {
   Transform() = default;
 
   void RotateAroundWorldAxis(const Vector3& axis, float angle);
+  // Drops the kept world values of this transform and every one below it. Stops at a
+  // transform that keeps nothing: what is below it keeps nothing either.
+  void MarkWorldStale();
+  const Matrix4x4& WorldMatrix() const;
+  const Matrix4x4& InverseWorldMatrix() const;
+  const Quaternion& WorldRotation() const;
 
   Pose m_Local;
+  // Kept world values; a kept value below implies the same value is kept above.
+  mutable Matrix4x4 m_LocalToWorld;
+  mutable Quaternion m_WorldRotation;
+  mutable Matrix4x4 m_WorldToLocal;
+  mutable bool m_HasWorld = false;
+  mutable bool m_HasInverse = false;
 };
 
 }  // namespace fv::platform

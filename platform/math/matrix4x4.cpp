@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 #include <stdexcept>
+#include <type_traits>
 
 namespace fv::platform {
 
@@ -23,9 +23,12 @@ constexpr float Matrix4x4::*kElements[16] = {
 
 // Both are sixteen floats, column by column, so conversion is a byte copy of the object.
 static_assert(std::is_trivially_copyable_v<Matrix4x4> && std::is_standard_layout_v<Matrix4x4>);
-static_assert(offsetof(Matrix4x4, m33) == 15 * sizeof(float) && offsetof(Matrix4x4, m01) == 4 * sizeof(float));
+static_assert(offsetof(Matrix4x4, m33) == 15 * sizeof(float) &&
+              offsetof(Matrix4x4, m01) == 4 * sizeof(float));
 
-Matrix4x4::Matrix4x4(const glm::mat4& m) { std::memcpy(static_cast<void*>(this), &m, sizeof(Matrix4x4)); }
+Matrix4x4::Matrix4x4(const glm::mat4& m) {
+  std::memcpy(static_cast<void*>(this), &m, sizeof(Matrix4x4));
+}
 
 glm::mat4 Matrix4x4::ToGlm() const {
   glm::mat4 m;
@@ -155,13 +158,26 @@ bool Matrix4x4::ValidTRS() const {
 }
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& pos, const Quaternion& q, const Vector3& s) {
-  const Vector3 c0 = q * Vector3(s.x, 0.0f, 0.0f);
-  const Vector3 c1 = q * Vector3(0.0f, s.y, 0.0f);
-  const Vector3 c2 = q * Vector3(0.0f, 0.0f, s.z);
-  return {{c0.x, c0.y, c0.z, 0.0f},
-          {c1.x, c1.y, c1.z, 0.0f},
-          {c2.x, c2.y, c2.z, 0.0f},
-          {pos.x, pos.y, pos.z, 1.0f}};
+  // The rotation matrix of q (the engine's form), each column scaled.
+  const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+  const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+  const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+  const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+  Matrix4x4 m;
+  m.m00 = (1.0f - (yy + zz)) * s.x;
+  m.m10 = (xy + wz) * s.x;
+  m.m20 = (xz - wy) * s.x;
+  m.m01 = (xy - wz) * s.y;
+  m.m11 = (1.0f - (xx + zz)) * s.y;
+  m.m21 = (yz + wx) * s.y;
+  m.m02 = (xz + wy) * s.z;
+  m.m12 = (yz - wx) * s.z;
+  m.m22 = (1.0f - (xx + yy)) * s.z;
+  m.m03 = pos.x;
+  m.m13 = pos.y;
+  m.m23 = pos.z;
+  m.m33 = 1.0f;
+  return m;
 }
 
 Matrix4x4 Matrix4x4::Translate(const Vector3& v) {

@@ -10,8 +10,17 @@ Vector3 Pose::InverseScale(const Vector3& s) {
 Matrix4x4 Pose::inverseMatrix() const {
   const Quaternion inverseRotation = Quaternion::Inverse(rotation);
   const Vector3 inverseScale = InverseScale(scale);
-  // Rows of S^-1 * R^-1 are the rotated axes scaled; the translation follows from -p.
-  Matrix4x4 m = Matrix4x4::Scale(inverseScale) * Matrix4x4::Rotate(inverseRotation);
+  // S^-1 * R^-1: the rows of R^-1 scaled; the translation follows from -p.
+  Matrix4x4 m = Matrix4x4::Rotate(inverseRotation);
+  m.m00 *= inverseScale.x;
+  m.m01 *= inverseScale.x;
+  m.m02 *= inverseScale.x;
+  m.m10 *= inverseScale.y;
+  m.m11 *= inverseScale.y;
+  m.m12 *= inverseScale.y;
+  m.m20 *= inverseScale.z;
+  m.m21 *= inverseScale.z;
+  m.m22 *= inverseScale.z;
   const Vector3 t = Vector3::Scale(inverseRotation * -position, inverseScale);
   m.m03 = t.x;
   m.m13 = t.y;

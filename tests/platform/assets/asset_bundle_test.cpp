@@ -310,7 +310,8 @@ TEST_F(AssetBundleTest, OpensFromFilesAndFileUrls) {
   ASSERT_TRUE(sync);
   sync->Unload(true);
 
-  for (const std::string& url : {path, "file://" + path, "file:///" + path, "FILE://" + path}) {
+  for (const std::string& url : {path, "file://" + path, "file:///" + path, "FILE://" + path,
+                                 "file://localhost" + path}) {
     SCOPED_TRACE(url);
     auto request = AssetBundle::LoadFromUrlAsync(url);
     request->WaitForWork();
@@ -333,9 +334,8 @@ TEST_F(AssetBundleTest, AsyncOpenFailuresCompleteWithAReason) {
     const char* errorHas;
   };
   for (const Row& row : {Row{(dir / "missing.x").string(), "cannot open"}, Row{junk, "not a readable zip"},
-                         Row{"", "empty"}, Row{"file://relative/bin.x", "absolute"},
-                         Row{"ftp://host/bin.x", "unsupported"},
-                         Row{"http://127.0.0.1:1/bin.x", "no fetcher"}}) {
+                         Row{"", "empty"}, Row{"file://server/share/bin.x", "file://server"},
+                         Row{"ftp://host/bin.x", "unsupported"}}) {
     SCOPED_TRACE(row.url);
     ConsoleCapture capture;
     auto request = AssetBundle::LoadFromUrlAsync(row.url);
@@ -362,8 +362,9 @@ TEST_F(AssetBundleTest, HttpUrlsGoThroughTheInstalledFetcher) {
   };
   std::string seenUrl;
   const std::string body = MakeBundle(SampleAssets(), "remote.x");
-  AssetBundleCreateRequest::SetUrlFetcher([&](const std::string& url) {
-    seenUrl = url;
+  AssetBundleCreateRequest::SetUrlFetcher([&](const BundleFetchParams& params) {
+    seenUrl = params.url;
+    EXPECT_EQ(params.maxBytes, AssetBundle::Limits().maxFileBytes);
     auto fetch = std::make_unique<Canned>();
     fetch->body = body;
     return fetch;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/core/scene_object.h"
 #include "tests/platform/core/core_test_helpers.h"
 #include "tests/support/math_expect.h"
@@ -317,6 +320,101 @@ TEST_F(TransformTest, SiblingsAndDetach) {
   EXPECT_TRUE(Vector3Near(first.position(), firstWorld));
   EXPECT_TRUE(Vector3Near(first.lossyScale(), {2, 1, 1}));
   EXPECT_TRUE(Vector3Near(first.localScale(), {2, 1, 1}));
+}
+
+}  // namespace
+}  // namespace fv::platform
+
+namespace fv::platform {
+namespace {
+
+// World values straight from the local poses, with nothing kept between calls.
+Pose LocalOf(const Transform& t) {
+  return {t.localPosition(), t.localRotation(), t.localScale()};
+}
+
+Vector3 ReferencePoint(const Transform& t, Vector3 p) {
+  for (const Transform* at = &t; at; at = at->parent()) p = LocalOf(*at).TransformPoint(p);
+  return p;
+}
+
+Quaternion ReferenceRotation(const Transform& t) {
+  Quaternion q = t.localRotation();
+  for (const Transform* at = t.parent(); at; at = at->parent()) q = at->localRotation() * q;
+  return q;
+}
+
+// Kept world values never go stale: after any mix of reads, local changes and moves in the
+// hierarchy (through the transform or the scene object), every transform reads what its
+// chain of local poses says.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChange) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> coord(-3.0f, 3.0f), angle(-180.0f, 180.0f),
+      scale(0.5f, 2.0f);
+  std::vector<Transform*> nodes;
+  for (int i = 0; i < 8; ++i) {
+    nodes.push_back(&Make(
+        {{coord(rng), coord(rng), coord(rng)}, {angle(rng), angle(rng), angle(rng)}, {1, 1, 1}},
+        i > 0 ? nodes[static_cast<std::size_t>(i - 1) / 2] : nullptr));
+  }
+  auto pick = [&] {
+    return nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)];
+  };
+  const Vector3 probe(0.5f, -1, 2);
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE(step);
+    Transform* t = pick();
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+      case 0:
+        t->set_localPosition({coord(rng), coord(rng), coord(rng)});
+        break;
+      case 1:
+        t->set_localRotation(Quaternion::Euler(angle(rng), angle(rng), angle(rng)));
+        break;
+      case 2:
+        t->set_localScale({scale(rng), scale(rng), scale(rng)});
+        break;
+      case 3:
+        t->set_position({coord(rng), coord(rng), coord(rng)});
+        break;
+      case 4:
+        (void)t->sceneObject().SetParent(&pick()->sceneObject());
+        break;
+      default:
+        (void)t->SetParent(std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? nullptr : pick(),
+                           true);
+        break;
+    }
+    // Each node is read forward, backward, both or not at all, so some keep one kind of
+    // world value and not the other when the next change comes.
+    for (const Transform* n : nodes) {
+      const int reads = std::uniform_int_distribution<int>(0, 3)(rng);
+      if (reads & 1) {
+        ASSERT_TRUE(Vector3Near(n->position(), ReferencePoint(*n, Vector3::zero()), 1e-3f));
+        ASSERT_TRUE(Vector3Near(n->TransformPoint(probe), ReferencePoint(*n, probe), 1e-3f));
+        ASSERT_TRUE(SameRotation(n->rotation(), ReferenceRotation(*n), 0.01f));
+      }
+      if (reads & 2) {
+        ASSERT_TRUE(Vector3Near(ReferencePoint(*n, n->InverseTransformPoint(probe)), probe, 1e-3f));
+      }
+    }
+  }
+}
+
+// A copied hierarchy reads its own world values, not the original's.
+TEST_F(TransformTest, InstantiatedCopiesReadTheirOwnWorld) {
+  Transform& root = Make({{1, 0, 0}, {0, 90, 0}, {2, 2, 2}});
+  Transform& child = Make({{0, 0, 1}, {0, 0, 0}, {1, 1, 1}}, &root);
+  EXPECT_TRUE(Vector3Near(child.position(), {3, 0, 0}));
+  Transform& holder = Make({{0, 10, 0}, {0, 0, 0}, {1, 1, 1}});
+  SceneObject* copy = SceneObject::Instantiate(root.sceneObject(), &holder.sceneObject());
+  ASSERT_NE(copy, nullptr);
+  Transform* copiedChild = copy->transform().GetChild(0);
+  ASSERT_NE(copiedChild, nullptr);
+  EXPECT_TRUE(Vector3Near(copiedChild->position(), {3, 10, 0}));
+  root.set_localPosition({0, 0, 0});
+  EXPECT_TRUE(Vector3Near(child.position(), {2, 0, 0}));
+  EXPECT_TRUE(Vector3Near(copiedChild->position(), {3, 10, 0}));
 }
 
 }  // namespace
