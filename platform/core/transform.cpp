@@ -1,8 +1,69 @@
 #include "platform/core/transform.h"
 
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "platform/core/console.h"
 #include "platform/core/scene_object.h"
 
 namespace fv::platform {
+
+namespace {
+std::string FloatText(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+  return buffer;
+}
+
+bool Finite(const Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const Quaternion& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// The engine's refusal line for a non-finite assignment.
+void RefuseAssignment(const std::string& objectName, const char* property,
+                      std::initializer_list<float> values) {
+  std::string text = "transform." + std::string(property) + " assign attempt for '" + objectName +
+                     "' is not valid. Input " + property + " is { ";
+  bool first = true;
+  for (float v : values) {
+    if (!first) text += ", ";
+    text += FloatText(v);
+    first = false;
+  }
+  Console::Error(text + " }.");
+}
+}  // namespace
+
+void Transform::set_localPosition(const Vector3& position) {
+  if (!Finite(position))
+    return RefuseAssignment(sceneObject().name(), "localPosition",
+                            {position.x, position.y, position.z});
+  m_Local.position = position;
+  MarkWorldStale();
+}
+
+void Transform::set_localRotation(const Quaternion& rotation) {
+  if (!Finite(rotation)) {
+    return RefuseAssignment(sceneObject().name(), "localRotation",
+                            {rotation.x, rotation.y, rotation.z, rotation.w});
+  }
+  m_Local.rotation = rotation.normalized();
+  MarkWorldStale();
+}
+
+void Transform::set_localScale(const Vector3& scale) {
+  if (!Finite(scale))
+    return RefuseAssignment(sceneObject().name(), "localScale", {scale.x, scale.y, scale.z});
+  m_Local.scale = scale;
+  MarkWorldStale();
+}
 
 void Transform::MarkWorldStale() {
   if (!m_HasWorld && !m_HasInverse) return;
@@ -48,6 +109,8 @@ Vector3 Transform::position() const {
 }
 
 void Transform::set_position(const Vector3& position) {
+  if (!Finite(position))
+    return RefuseAssignment(sceneObject().name(), "position", {position.x, position.y, position.z});
   const Transform* p = parent();
   set_localPosition(p ? p->InverseTransformPoint(position) : position);
 }
@@ -57,6 +120,10 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::set_rotation(const Quaternion& rotation) {
+  if (!Finite(rotation)) {
+    return RefuseAssignment(sceneObject().name(), "rotation",
+                            {rotation.x, rotation.y, rotation.z, rotation.w});
+  }
   const Transform* p = parent();
   set_localRotation(p ? Quaternion::Inverse(p->WorldRotation()) * rotation : rotation);
 }

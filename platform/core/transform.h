@@ -27,26 +27,19 @@ enum class Space : int { World = 0, Self = 1 };
 class Transform final : public Component {
  public:
   // Local values, relative to the parent (to the world for a root object). Rotations are
-  // stored normalized.
+  // stored normalized. A value with a NaN or infinite component is refused with an error
+  // line ("transform.position assign attempt for '<name>' is not valid. ..."), as the engine
+  // does, so one bad script value cannot poison a whole hierarchy.
   const Vector3& localPosition() const { return m_Local.position; }
-  void set_localPosition(const Vector3& position) {
-    m_Local.position = position;
-    MarkWorldStale();
-  }
+  void set_localPosition(const Vector3& position);
   const Quaternion& localRotation() const { return m_Local.rotation; }
-  void set_localRotation(const Quaternion& rotation) {
-    m_Local.rotation = rotation.normalized();
-    MarkWorldStale();
-  }
+  void set_localRotation(const Quaternion& rotation);
   const Vector3& localScale() const { return m_Local.scale; }
-  void set_localScale(const Vector3& scale) {
-    m_Local.scale = scale;
-    MarkWorldStale();
-  }
+  void set_localScale(const Vector3& scale);
   Vector3 localEulerAngles() const { return m_Local.rotation.eulerAngles(); }
   void set_localEulerAngles(const Vector3& euler) { set_localRotation(Quaternion::Euler(euler)); }
   void SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
-    m_Local.position = position;
+    set_localPosition(position);
     set_localRotation(rotation);
   }
   void GetLocalPositionAndRotation(Vector3& position, Quaternion& rotation) const {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/core/scene_object.h"
@@ -210,6 +212,39 @@ TEST_F(TransformTest, SetParentIntoShearKeepsPositionAndRotation) {
   EXPECT_TRUE(Vector3Near(child.position(), position));
   EXPECT_TRUE(SameRotation(child.rotation(), rotation));
   EXPECT_TRUE(Vector3Near(child.localScale(), {0.75f, 0.75f, 1}, 1e-4f));
+}
+
+// A NaN or infinite value is refused with the engine's error line; the pose stays.
+TEST_F(TransformTest, NonFiniteAssignmentsAreRefused) {
+  Transform& t = Make({{1, 2, 3}, {0, 90, 0}, {2, 2, 2}});
+  t.sceneObject().set_name("Hero");
+  const float nan = std::nanf("");
+  const float inf = Mathf::Infinity;
+  capture.Clear();
+  t.set_position({nan, 0, 0});
+  t.set_localPosition({0, inf, 0});
+  t.set_localScale({1, 1, -inf});
+  t.set_rotation({nan, 0, 0, 1});
+  t.set_localEulerAngles({0, nan, 0});
+  EXPECT_TRUE(t.localPosition().Equals({1, 2, 3}));
+  EXPECT_TRUE(t.localScale().Equals({2, 2, 2}));
+  EXPECT_TRUE(SameRotation(t.rotation(), Quaternion::Euler(0, 90, 0)));
+  const std::vector<std::string> errors = capture.Messages(LogType::Error);
+  ASSERT_EQ(errors.size(), 5u);
+  EXPECT_EQ(errors[0],
+            "transform.position assign attempt for 'Hero' is not valid. Input position is { NaN, "
+            "0, 0 }.");
+  EXPECT_EQ(errors[1],
+            "transform.localPosition assign attempt for 'Hero' is not valid. Input localPosition "
+            "is { 0, Infinity, 0 }.");
+  EXPECT_EQ(errors[2],
+            "transform.localScale assign attempt for 'Hero' is not valid. Input localScale is { 1, "
+            "1, -Infinity }.");
+  EXPECT_EQ(errors[3],
+            "transform.rotation assign attempt for 'Hero' is not valid. Input rotation is { NaN, "
+            "0, 0, 1 }.");
+  EXPECT_NE(errors[4].find("transform.localRotation assign attempt for 'Hero' is not valid."),
+            std::string::npos);
 }
 
 // A parent loop is refused and nothing moves.
