@@ -1,15 +1,13 @@
 #include "engine/log.h"
 
-#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <typeinfo>
 
+#include "engine/type_name.h"
 #include "platform/core/console.h"
 
 namespace fv {
@@ -36,13 +34,6 @@ std::string Line(std::string_view message) {
   std::string line = Log::Timestamp(clock ? clock() : SystemLocalTime());
   line.append(message);
   return line;
-}
-
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
 }  // namespace
@@ -76,7 +67,7 @@ void Log::LogError(std::string_view message) {
 void Log::LogException(const std::exception& exception) {
   if (!Enabled(LogType::Exception)) return;
   platform::Console::Info(Line({}));
-  platform::Console::Exception(TypeName(typeid(exception)) + ": " + exception.what());
+  platform::Console::Exception(FullTypeName(typeid(exception)) + ": " + exception.what());
 }
 
 void Log::LogException(std::exception_ptr exception) {

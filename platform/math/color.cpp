@@ -3,36 +3,20 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/math/vector_ops_private.h"
+
 namespace fv::platform {
 
+namespace {
+constexpr float Color::*kComponents[] = {&Color::r, &Color::g, &Color::b, &Color::a};
+}  // namespace
+
 float Color::operator[](int index) const {
-  switch (index) {
-    case 0:
-      return r;
-    case 1:
-      return g;
-    case 2:
-      return b;
-    case 3:
-      return a;
-    default:
-      throw std::out_of_range("Invalid Color index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Color index!");
 }
 
 float& Color::operator[](int index) {
-  switch (index) {
-    case 0:
-      return r;
-    case 1:
-      return g;
-    case 2:
-      return b;
-    case 3:
-      return a;
-    default:
-      throw std::out_of_range("Invalid Color index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Color index!");
 }
 
 Color Color::linear() const {

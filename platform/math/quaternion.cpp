@@ -5,8 +5,22 @@
 #include <stdexcept>
 
 #include "platform/core/console.h"
+#include "platform/math/vector_ops_private.h"
 
 namespace fv::platform {
+
+namespace {
+constexpr float Quaternion::*kComponents[] = {&Quaternion::x, &Quaternion::y, &Quaternion::z,
+                                              &Quaternion::w};
+}  // namespace
+
+float Quaternion::operator[](int index) const {
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Quaternion index!");
+}
+
+float& Quaternion::operator[](int index) {
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Quaternion index!");
+}
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -63,36 +77,6 @@ Vector3 AnyPerpendicular(const Vector3& dir) {
   return axis.normalized();
 }
 }  // namespace
-
-float Quaternion::operator[](int index) const {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    case 3:
-      return w;
-    default:
-      throw std::out_of_range("Invalid Quaternion index!");
-  }
-}
-
-float& Quaternion::operator[](int index) {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    case 3:
-      return w;
-    default:
-      throw std::out_of_range("Invalid Quaternion index!");
-  }
-}
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   // Half angles in double: Euler(0, 90, 0) comes out as exact as a float allows.

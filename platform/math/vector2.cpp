@@ -3,42 +3,25 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/math/vector_smooth_damp_private.h"
+#include "platform/math/vector_ops_private.h"
 
 namespace fv::platform {
 
+namespace {
+constexpr float Vector2::*kComponents[] = {&Vector2::x, &Vector2::y};
+}  // namespace
+
 float Vector2::operator[](int index) const {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    default:
-      throw std::out_of_range("Invalid Vector2 index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Vector2 index!");
 }
 
 float& Vector2::operator[](int index) {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    default:
-      throw std::out_of_range("Invalid Vector2 index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Vector2 index!");
 }
 
 Vector2 Vector2::MoveTowards(const Vector2& current, const Vector2& target,
                              float maxDistanceDelta) {
-  const Vector2 to = target - current;
-  const float sqDist = to.sqrMagnitude();
-  if (sqDist == 0.0f ||
-      (maxDistanceDelta >= 0.0f && sqDist <= maxDistanceDelta * maxDistanceDelta)) {
-    return target;
-  }
-  const float dist = Mathf::Sqrt(sqDist);
-  return current + to / dist * maxDistanceDelta;
+  return detail::MoveTowardsVector(current, target, maxDistanceDelta);
 }
 
 Vector2 Vector2::Reflect(const Vector2& inDirection, const Vector2& inNormal) {

@@ -3,34 +3,20 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/math/vector_smooth_damp_private.h"
+#include "platform/math/vector_ops_private.h"
 
 namespace fv::platform {
 
+namespace {
+constexpr float Vector3::*kComponents[] = {&Vector3::x, &Vector3::y, &Vector3::z};
+}  // namespace
+
 float Vector3::operator[](int index) const {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    default:
-      throw std::out_of_range("Invalid Vector3 index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Vector3 index!");
 }
 
 float& Vector3::operator[](int index) {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    default:
-      throw std::out_of_range("Invalid Vector3 index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Vector3 index!");
 }
 
 namespace {
@@ -68,13 +54,7 @@ Vector3 Vector3::Slerp(const Vector3& a, const Vector3& b, float t) {
 
 Vector3 Vector3::MoveTowards(const Vector3& current, const Vector3& target,
                              float maxDistanceDelta) {
-  const Vector3 to = target - current;
-  const float sqDist = to.sqrMagnitude();
-  if (sqDist == 0.0f ||
-      (maxDistanceDelta >= 0.0f && sqDist <= maxDistanceDelta * maxDistanceDelta)) {
-    return target;
-  }
-  return current + to / Mathf::Sqrt(sqDist) * maxDistanceDelta;
+  return detail::MoveTowardsVector(current, target, maxDistanceDelta);
 }
 
 Vector3 Vector3::RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,

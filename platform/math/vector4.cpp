@@ -3,47 +3,25 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/math/vector_ops_private.h"
+
 namespace fv::platform {
 
+namespace {
+constexpr float Vector4::*kComponents[] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
+}  // namespace
+
 float Vector4::operator[](int index) const {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    case 3:
-      return w;
-    default:
-      throw std::out_of_range("Invalid Vector4 index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Vector4 index!");
 }
 
 float& Vector4::operator[](int index) {
-  switch (index) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    case 3:
-      return w;
-    default:
-      throw std::out_of_range("Invalid Vector4 index!");
-  }
+  return detail::ComponentAt(*this, kComponents, index, "Invalid Vector4 index!");
 }
 
 Vector4 Vector4::MoveTowards(const Vector4& current, const Vector4& target,
                              float maxDistanceDelta) {
-  const Vector4 to = target - current;
-  const float sqDist = to.sqrMagnitude();
-  if (sqDist == 0.0f ||
-      (maxDistanceDelta >= 0.0f && sqDist <= maxDistanceDelta * maxDistanceDelta)) {
-    return target;
-  }
-  return current + to / Mathf::Sqrt(sqDist) * maxDistanceDelta;
+  return detail::MoveTowardsVector(current, target, maxDistanceDelta);
 }
 
 std::string Vector4::ToString() const {
