@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/core/console.h"
+#include "platform/core/main_thread_dispatcher.h"
 
 namespace fv::platform {
 
@@ -23,6 +24,15 @@ ThreadPool::ThreadPool(int workers, std::string name) : m_Name(std::move(name)) 
 ThreadPool::~ThreadPool() { Stop(); }
 
 ThreadPool& ThreadPool::Shared() {
+  // Statics are destroyed in reverse order of construction, and the pool's destructor joins
+  // workers whose jobs may still log or post to the main thread: make the console and the
+  // dispatcher queue first, so both outlive the pool at exit.
+  static const bool servicesFirst = [] {
+    ConsoleCapture touch;
+    (void)MainThreadDispatcher::pendingCount();
+    return true;
+  }();
+  (void)servicesFirst;
   static ThreadPool pool(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8), "fv-worker");
   return pool;
 }

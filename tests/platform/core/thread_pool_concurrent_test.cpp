@@ -11,6 +11,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/main_thread_dispatcher.h"
 
 namespace fv::platform {
 namespace {
@@ -79,6 +80,29 @@ TEST(ThreadPool, StopFinishesRunningDropsQueuedRefusesNew) {
   EXPECT_THROW(pool.Submit([] { return 2; }).get(), std::future_error);
   pool.Stop();  // idempotent
   EXPECT_EQ(pool.workerCount(), 0);
+}
+
+}  // namespace
+}  // namespace fv::platform
+
+namespace fv::platform {
+namespace {
+
+// The shared pool serves jobs and hands results to the main thread through the dispatcher.
+TEST(ThreadPool, SharedPoolWithMainThreadHandOff) {
+  MainThread::Claim();
+  ThreadPool& pool = ThreadPool::Shared();
+  EXPECT_GE(pool.workerCount(), 2);
+  EXPECT_EQ(&pool, &ThreadPool::Shared());
+  std::atomic<int> delivered{0};
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(pool.Submit([i] { return i; }, [&](int v) {
+      MainThreadDispatcher::Post([&, v] { delivered.fetch_add(v + 1); });
+    }));
+  }
+  pool.WaitIdle();
+  MainThreadDispatcher::Drain();
+  EXPECT_EQ(delivered.load(), 20 * 21 / 2);
 }
 
 }  // namespace

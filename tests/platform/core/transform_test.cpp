@@ -134,6 +134,51 @@ TEST_F(TransformTest, WorldSettersReadBack) {
   EXPECT_TRUE(child.localRotation().Equals(Quaternion::identity()));
 }
 
+// Euler angles through a transform: world angles read back in [0, 360) whatever the parent,
+// and forward / up / right follow the engine's z, x, y order.
+TEST_F(TransformTest, EulerTables) {
+  struct Row {
+    Vector3 set;
+    Vector3 read;
+    Vector3 forward;
+    Vector3 up;
+  };
+  const Row rows[] = {
+      {{0, 0, 0}, {0, 0, 0}, Vector3::forward(), Vector3::up()},
+      {{0, 90, 0}, {0, 90, 0}, Vector3::right(), Vector3::up()},
+      {{-90, 0, 0}, {270, 0, 0}, Vector3::up(), Vector3::back()},
+      {{90, 0, 0}, {90, 0, 0}, Vector3::down(), Vector3::forward()},
+      {{0, 0, 90}, {0, 0, 90}, Vector3::forward(), Vector3::left()},
+      {{0, -90, 90}, {0, 270, 90}, Vector3::left(), Vector3::back()},
+      {{90, 90, 0}, {90, 90, 0}, Vector3::down(), Vector3::right()},
+      {{180, 0, 0}, {0, 180, 180}, Vector3::back(), Vector3::down()},
+      {{30, 400, -20},
+       {30, 40, 340},
+       Quaternion::Euler(30, 40, -20) * Vector3::forward(),
+       Quaternion::Euler(30, 40, -20) * Vector3::up()},
+  };
+  Transform& parent = Make({{0, 0, 0}, {10, 70, -30}, {1, 2, 3}});
+  Transform& child = Make({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}}, &parent);
+  Transform& root = Make({{0, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.set.ToString());
+    for (Transform* t : {&child, &root}) {
+      t->set_eulerAngles(row.set);
+      const Vector3 read = t->eulerAngles();
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_GE(read[axis], 0.0f);
+        EXPECT_LT(read[axis], 360.0f);
+        EXPECT_NEAR(Mathf::DeltaAngle(read[axis], row.read[axis]), 0.0f, 1e-2f) << "axis " << axis;
+      }
+      EXPECT_TRUE(Vector3Near(t->forward(), row.forward));
+      EXPECT_TRUE(Vector3Near(t->up(), row.up));
+      EXPECT_TRUE(Vector3Near(t->right(), Vector3::Cross(row.up, row.forward)));
+    }
+    root.set_localEulerAngles(row.set);
+    EXPECT_TRUE(SameRotation(root.localRotation(), Quaternion::Euler(row.set)));
+  }
+}
+
 // Reparenting with worldPositionStays keeps the world position, rotation and scale,
 // non-uniform scale included; without it the local values stay and the world ones move.
 TEST_F(TransformTest, SetParentKeepsWorldPose) {
