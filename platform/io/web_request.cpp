@@ -189,6 +189,12 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& for
   return Post(std::move(url), form.data(), std::string(WebForm::kContentType));
 }
 
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const std::vector<MultipartFormSection>& sections) {
+  std::string contentType;
+  std::string body = MultipartFormSection::Encode(sections, contentType);
+  return Post(std::move(url), std::move(body), std::move(contentType));
+}
+
 void WebRequest::RequireNotSent(const char* what) const {
   if (m_Sent) throw std::logic_error(std::string("WebRequest: cannot change ") + what + " after SendWebRequest");
 }

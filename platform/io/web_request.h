@@ -28,6 +28,7 @@
 
 #include "platform/core/async_operation.h"
 #include "platform/io/download_handler.h"
+#include "platform/io/multipart_form_section.h"
 #include "platform/io/upload_handler.h"
 #include "platform/io/web_form.h"
 #include "platform/io/web_request_security.h"
@@ -74,6 +75,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   static std::shared_ptr<WebRequest> Post(std::string url, std::string bytes, std::string contentType);
   // POST of a form, form-encoded; an empty form posts an empty body.
   static std::shared_ptr<WebRequest> Post(std::string url, const WebForm& form);
+  // POST of multipart/form-data sections, in order.
+  static std::shared_ptr<WebRequest> Post(std::string url, const std::vector<MultipartFormSection>& sections);
 
   ~WebRequest();
   WebRequest(const WebRequest&) = delete;

@@ -395,10 +395,16 @@ class LoopbackServer::State::Server final : public httplib::Server {
       c.headDone = false;
       bool closed = false;
       t_Connection = &c;
-      // Accept-Encoding is dropped after recording so that the server never compresses on
-      // its own: scripted bodies go out exactly as scripted.
-      ok = process_request(stream, served + 1 == kMaxRequestsPerConnection, closed,
-                           [](httplib::Request& req) { req.headers.erase("Accept-Encoding"); });
+      ok = process_request(stream, served + 1 == kMaxRequestsPerConnection, closed, [](httplib::Request& req) {
+        // Recording reads the raw head, so these edits only steer cpp-httplib: no automatic
+        // compression (replies go out as scripted), and multipart bodies are kept whole
+        // instead of being split into parts.
+        req.headers.erase("Accept-Encoding");
+        if (req.get_header_value("Content-Type").starts_with("multipart/")) {
+          req.headers.erase("Content-Type");
+          req.headers.emplace("Content-Type", "application/octet-stream");
+        }
+      });
       t_Connection = nullptr;
       if (closed || c.reset) break;
     }

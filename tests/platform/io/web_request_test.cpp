@@ -237,6 +237,29 @@ TEST_F(WebRequestTest, MethodsSendTheirBodies) {
   }
 }
 
+// Multipart sections arrive as parts a server can split again, fields and files alike.
+TEST_F(WebRequestTest, MultipartSectionsArriveAsParts) {
+  m_Http.Script("/upload", {.body = "ok"});
+  auto request = WebRequest::Post(m_Http.Url("/upload"),
+                                  std::vector<MultipartFormSection>{
+                                      {.name = "user", .data = "ann"},
+                                      {.name = "avatar", .data = std::string("\x89PNG\r\n\0", 7), .fileName = "a\"b.png",
+                                       .contentType = "image/png"},
+                                  });
+  Run(request);
+  ASSERT_EQ(request->result(), R::Success) << request->error();
+  const test::RecordedRequest seen = m_Http.Requests()[0];
+  const std::string type = seen.Header("Content-Type");
+  ASSERT_TRUE(type.starts_with("multipart/form-data; boundary=")) << type;
+  const std::string boundary = type.substr(type.find('=') + 1);
+  EXPECT_EQ(seen.body, "--" + boundary + "\r\n" +
+                           "Content-Disposition: form-data; name=\"user\"\r\n\r\nann\r\n" +
+                           "--" + boundary + "\r\n" +
+                           "Content-Disposition: form-data; name=\"avatar\"; filename=\"a%22b.png\"\r\n" +
+                           "Content-Type: image/png\r\n\r\n" + std::string("\x89PNG\r\n\0", 7) + "\r\n" +
+                           "--" + boundary + "--\r\n");
+}
+
 // Redirects are followed to the final answer (303 turns a POST into a GET, 307 keeps it),
 // up to the limit; with a limit of 0 the redirect itself is the answer.
 TEST_F(WebRequestTest, RedirectsFollowTheRules) {
