@@ -15,7 +15,9 @@
 //   mark its failure, and the task finishes normally, so its `OnFinished` raises its finish
 //   events with its success flags still false.
 // A finished task never runs again. The task must be owned by a `std::shared_ptr`; the
-// controller holds a reference while it runs.
+// controller holds a reference while it runs. The controller is a routine of the host
+// component, so it stops (and the task stays `Running`) if the host object is deactivated
+// or destroyed.
 //
 // Threads: main thread, except `Pause`, `Resume`, `Cancel` and the status tests, which any
 // thread may call.

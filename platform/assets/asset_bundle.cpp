@@ -141,24 +141,24 @@ void AssetBundle::RegisterScenes() {
   }
 }
 
-Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string* error) {
-  DecodeResult result = DecodeFile(path, Table().limits);
+namespace {
+// Opens decoded content, or reports why the decode failed.
+Ref<AssetBundle> OpenDecoded(DecodeResult result, std::string* error) {
   if (!result.ok) {
     LogOpenFailure(result.error);
     if (error) *error = result.error;
     return nullptr;
   }
-  return Open(std::move(result.content), error);
+  return AssetBundle::Open(std::move(result.content), error);
+}
+}  // namespace
+
+Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::string* error) {
+  return OpenDecoded(DecodeFile(path, Table().limits), error);
 }
 
 Ref<AssetBundle> AssetBundle::LoadFromMemory(std::string_view bytes, std::string* error) {
-  DecodeResult result = DecodeBytes(bytes, Table().limits);
-  if (!result.ok) {
-    LogOpenFailure(result.error);
-    if (error) *error = result.error;
-    return nullptr;
-  }
-  return Open(std::move(result.content), error);
+  return OpenDecoded(DecodeBytes(bytes, Table().limits), error);
 }
 
 const BundleLimits& AssetBundle::Limits() { return Table().limits; }

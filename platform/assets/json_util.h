@@ -15,4 +15,7 @@ inline constexpr int kMaxJsonDepth = 128;
 // Parses `text` into `out`. On failure returns false with `error` saying where and why.
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error);
 
+// True when `doc` is an object whose one field is `key`; else false with `error` saying why.
+bool IsObjectWithOnly(const nlohmann::json& doc, const std::string& key, std::string& error);
+
 }  // namespace fv::platform

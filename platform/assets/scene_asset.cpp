@@ -10,17 +10,11 @@ SceneAsset::SceneAsset(std::string name, std::vector<SceneObjectSpec> roots)
 std::unique_ptr<SceneAsset> SceneAsset::Parse(std::string name, std::string_view json, std::string& error) {
   nlohmann::json doc;
   if (!ParseJson(json, doc, error)) return nullptr;
-  const auto roots = doc.is_object() ? doc.find("roots") : doc.end();
-  if (!doc.is_object() || roots == doc.end() || !roots->is_array()) {
-    error = "scene: the document is not an object with a \"roots\" list";
+  if (!IsObjectWithOnly(doc, "roots", error) || !doc["roots"].is_array()) {
+    error = "scene: " + (error.empty() ? std::string("\"roots\" is not a list") : error);
     return nullptr;
   }
-  for (const auto& item : doc.items()) {
-    if (item.key() != "roots") {
-      error = "scene: unknown field \"" + item.key() + "\"";
-      return nullptr;
-    }
-  }
+  const nlohmann::json* roots = &doc["roots"];
   std::vector<SceneObjectSpec> specs(roots->size());
   for (std::size_t i = 0; i < roots->size(); ++i) {
     if (!ParseSceneObjectSpec((*roots)[i], specs[i], error)) {

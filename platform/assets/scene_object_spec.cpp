@@ -172,11 +172,11 @@ bool ParseSceneObjectSpec(const nlohmann::json& json, SceneObjectSpec& out, std:
   return ParseObject(json, out, "", 0, error);
 }
 
-SceneObject* BuildSceneObject(const SceneObjectSpec& spec, SceneObject* parent) {
+SceneObject* BuildSceneObject(const SceneObjectSpec& spec, SceneObject* parent, bool inWorldSpace) {
   SceneObject* top = SceneObject::Create(spec.name);
   top->SetActive(false);  // nothing wakes until the whole hierarchy is there
-  if (parent) top->SetParent(parent);
-  BuildInto(spec, top);
+  BuildInto(spec, top);   // as a root, so its local values are world values
+  if (parent) top->transform().SetParent(&parent->transform(), inWorldSpace);
   top->SetActive(spec.active);
   return top;
 }

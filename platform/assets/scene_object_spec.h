@@ -40,10 +40,12 @@ inline constexpr int kMaxSceneObjectDepth = 64;
 [[nodiscard]] bool ParseSceneObjectSpec(const nlohmann::json& json, SceneObjectSpec& out, std::string& error);
 
 // Builds the hierarchy under `parent` (null: a root of the scene being built, else of the
-// active scene). The whole hierarchy is built before any of its components wakes: the top
-// object is held inactive until the end, then takes its own active flag. A component whose
-// type is not registered or whose fields are refused is left out with an error line naming
-// the object and the type. Returns the top object.
-SceneObject* BuildSceneObject(const SceneObjectSpec& spec, SceneObject* parent);
+// active scene). The top object's transform values are local to the parent, or with
+// `inWorldSpace` world values (its world pose is kept as it moves under the parent). The
+// whole hierarchy is built before any of its components wakes: the top object is held
+// inactive until the end, then takes its own active flag. A component whose type is not
+// registered or whose fields are refused is left out with an error line naming the object
+// and the type. Returns the top object.
+SceneObject* BuildSceneObject(const SceneObjectSpec& spec, SceneObject* parent, bool inWorldSpace = false);
 
 }  // namespace fv::platform

@@ -11,15 +11,9 @@ std::unique_ptr<SceneObjectTemplate> SceneObjectTemplate::Parse(std::string name
                                                                 std::string& error) {
   nlohmann::json doc;
   if (!ParseJson(json, doc, error)) return nullptr;
-  if (!doc.is_object() || !doc.contains("root")) {
-    error = "template: the document is not an object with a \"root\"";
+  if (!IsObjectWithOnly(doc, "root", error)) {
+    error = "template: " + error;
     return nullptr;
-  }
-  for (const auto& item : doc.items()) {
-    if (item.key() != "root") {
-      error = "template: unknown field \"" + item.key() + "\"";
-      return nullptr;
-    }
   }
   SceneObjectSpec root;
   if (!ParseSceneObjectSpec(doc["root"], root, error)) {
@@ -29,6 +23,8 @@ std::unique_ptr<SceneObjectTemplate> SceneObjectTemplate::Parse(std::string name
   return std::make_unique<SceneObjectTemplate>(std::move(name), std::move(root));
 }
 
-SceneObject* SceneObjectTemplate::Instantiate(SceneObject* parent) const { return BuildSceneObject(m_Root, parent); }
+SceneObject* SceneObjectTemplate::Instantiate(SceneObject* parent, bool instantiateInWorldSpace) const {
+  return BuildSceneObject(m_Root, parent, instantiateInWorldSpace);
+}
 
 }  // namespace fv::platform

@@ -27,8 +27,9 @@ class SceneObjectTemplate : public Asset {
 
   // A new hierarchy from the template, named like its root, under `parent` (null: a root of
   // the scene being built, else of the active scene). Its components wake once the whole
-  // hierarchy is built. The local position, rotation and scale are the template's.
-  SceneObject* Instantiate(SceneObject* parent = nullptr) const;
+  // hierarchy is built. The root's position, rotation and scale are the template's, local
+  // to the parent, or with `instantiateInWorldSpace` in world space.
+  SceneObject* Instantiate(SceneObject* parent = nullptr, bool instantiateInWorldSpace = false) const;
 
  private:
   SceneObjectSpec m_Root;

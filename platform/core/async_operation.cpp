@@ -15,8 +15,8 @@ struct Tracker {
 };
 
 Tracker& T() {
-  static Tracker tracker;
-  return tracker;
+  static Tracker* tracker = new Tracker;  // never destroyed: see Registry in component.cpp
+  return *tracker;
 }
 
 void SortTracked() {

@@ -32,8 +32,10 @@ struct Registry {
 };
 
 Registry& R() {
-  static Registry registry;
-  return registry;
+  // Never destroyed: objects that outlive every runtime are freed by static destructors in
+  // an order nobody controls, and they must not find the engine's tables gone.
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 std::string TypeName(const Component& c) {

@@ -15,8 +15,8 @@ std::atomic<InstanceId> g_NextInstanceId{1};
 
 // Objects waiting for `Destroy` to take effect, in the order asked.
 std::vector<Ref<Object>>& Pending() {
-  static std::vector<Ref<Object>> pending;
-  return pending;
+  static auto* pending = new std::vector<Ref<Object>>;  // never destroyed, as the registry
+  return *pending;
 }
 
 // Deferred destroys accept a frame this close before their time (float frame-time sums).

@@ -37,8 +37,8 @@ struct Scheduler {
 };
 
 Scheduler& S() {
-  static Scheduler scheduler;
-  return scheduler;
+  static Scheduler* scheduler = new Scheduler;  // never destroyed, as the component registry
+  return *scheduler;
 }
 
 WaitSlot& SlotOf(const RoutineEntry* entry) { return S().slots[entry->slot]; }

@@ -50,8 +50,8 @@ struct SceneState {
 };
 
 SceneState& S() {
-  static SceneState state;
-  return state;
+  static SceneState* state = new SceneState;  // never destroyed, as the component registry
+  return *state;
 }
 
 bool IsLoaded(const Scene* scene) {

@@ -227,13 +227,13 @@ std::string SceneObject::GetPath() const {
 
 namespace {
 template <class F>
-SceneObject* FirstInScenes(F&& match) {
+SceneObject* FirstInScenes(F&& match, bool includeInactive = false) {
   struct Search {
-    static SceneObject* In(SceneObject* o, F& match) {
-      if (!o->activeInHierarchy()) return nullptr;
+    static SceneObject* In(SceneObject* o, F& match, bool includeInactive) {
+      if (!includeInactive && !o->activeInHierarchy()) return nullptr;
       if (match(o)) return o;
       for (std::size_t i = 0; i < o->childCount(); ++i) {
-        if (SceneObject* hit = In(o->GetChild(i), match)) return hit;
+        if (SceneObject* hit = In(o->GetChild(i), match, includeInactive)) return hit;
       }
       return nullptr;
     }
@@ -243,7 +243,7 @@ SceneObject* FirstInScenes(F&& match) {
     Scene* scene = s < count ? SceneManager::GetSceneAt(s) : SceneManager::GetDontDestroyOnLoadScene();
     if (!scene) continue;
     for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-      if (SceneObject* hit = Search::In(scene->GetRootAt(i), match)) return hit;
+      if (SceneObject* hit = Search::In(scene->GetRootAt(i), match, includeInactive)) return hit;
     }
   }
   return nullptr;
@@ -268,6 +268,10 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath) {
     return found != nullptr;
   });
   return found;
+}
+
+void SceneObject::VisitAll(bool includeInactive, bool (*visit)(SceneObject*, void*), void* context) {
+  FirstInScenes([visit, context](SceneObject* o) { return visit(o, context); }, includeInactive);
 }
 
 SceneObject* SceneObject::FindWithTag(std::string_view tag) {

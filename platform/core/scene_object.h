@@ -44,6 +44,15 @@ class SceneObject final : public Object {
   static SceneObject* Find(std::string_view nameOrPath);
   static SceneObject* FindWithTag(std::string_view tag);
   static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
+  // The first component of type `T` in the loaded scenes (same order as `Find`), on active
+  // objects unless `includeInactive`; and all of them.
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false);
+  template <class T>
+  static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+  // Calls `visit(object, context)` for each object of the loaded scenes in `Find` order
+  // (inactive ones too when asked) until it returns true.
+  static void VisitAll(bool includeInactive, bool (*visit)(SceneObject* object, void* context), void* context);
 
   // Keeps a root object (or a component's root object) across single scene loads. A child
   // object is refused with a warning.
@@ -108,6 +117,8 @@ class SceneObject final : public Object {
   // Searches this object, then its children depth first; inactive objects only when asked.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   // Searches this object, then its parents.
   template <class T>
   T* GetComponentInParent() const;
@@ -176,6 +187,51 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
   }
   return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  struct Walk {
+    static void Into(const SceneObject* o, bool inactive, std::vector<T*>& out) {
+      if (!inactive && !o->m_ActiveInHierarchy) return;
+      for (const auto& c : o->m_Components) {
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      }
+      for (const auto& child : o->m_Children) Into(child.get(), inactive, out);
+    }
+  };
+  Walk::Into(this, includeInactive, out);
+  return out;
+}
+
+template <class T>
+T* SceneObject::FindObjectOfType(bool includeInactive) {
+  T* found = nullptr;
+  VisitAll(
+      includeInactive,
+      [](SceneObject* o, void* context) {
+        *static_cast<T**>(context) = o->GetComponent<T>();
+        return *static_cast<T**>(context) != nullptr;
+      },
+      &found);
+  return found;
+}
+
+template <class T>
+std::vector<T*> SceneObject::FindObjectsOfType(bool includeInactive) {
+  std::vector<T*> found;
+  VisitAll(
+      includeInactive,
+      [](SceneObject* o, void* context) {
+        auto& out = *static_cast<std::vector<T*>*>(context);
+        for (const auto& c : o->m_Components) {
+          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return false;
+      },
+      &found);
+  return found;
 }
 
 template <class T>

@@ -191,6 +191,15 @@ class LuaCallableBinding final : public LuaBinding {
                               std::move(defaults.values))) {
     name = std::move(qualifiedName);
     isMethod = kMethod;
+    entry = &Entry;
+  }
+
+  // The call of a name that has no overloads: no virtual call, the base index is known.
+  static int Entry(lua_State* L) {
+    auto* self = static_cast<LuaCallableBinding*>(static_cast<LuaBinding*>(lua_touserdata(L, lua_upvalueindex(1))));
+    constexpr int kBase = kMethod ? 2 : 1;
+    const int nargs = lua_gettop(L) - kBase + 1;
+    return self->CallImpl(L, kBase, nargs < 0 ? 0 : nargs);
   }
 
   bool Matches(lua_State* L, int base, int nargs) const override {
@@ -198,7 +207,12 @@ class LuaCallableBinding final : public LuaBinding {
     return MatchAll(L, base, nargs, std::make_index_sequence<List::kCount>{});
   }
 
-  int Call(lua_State* L, int base, int nargs) override {
+  int Call(lua_State* L, int base, int nargs) override { return CallImpl(L, base, nargs); }
+
+  std::string Signature(lua_State* L) const override { return lua_detail::JoinSignature(InputNames(L)); }
+
+ private:
+  int CallImpl(lua_State* L, int base, int nargs) {
     Self* self = nullptr;
     if constexpr (kMethod) self = LuaSelf<Self>(L, name.c_str());
     if (nargs < kInputs) {
@@ -222,9 +236,6 @@ class LuaCallableBinding final : public LuaBinding {
     return n;
   }
 
-  std::string Signature(lua_State* L) const override { return lua_detail::JoinSignature(InputNames(L)); }
-
- private:
   template <std::size_t I>
   using P = std::tuple_element_t<I, Params>;
 

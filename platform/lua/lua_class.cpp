@@ -78,17 +78,19 @@ int InstanceToString(lua_State* L) {
 
 // ---- class-table metamethods ----------------------------------------------------------------
 
+// The static property named by the key at index 2, or nullptr.
+LuaProperty* FindStaticProperty(lua_State* L, const LuaClassInfo* cls) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->staticPropsRef);
+  lua_pushvalue(L, 2);
+  auto* prop = lua_rawget(L, -2) == LUA_TLIGHTUSERDATA ? static_cast<LuaProperty*>(lua_touserdata(L, -1)) : nullptr;
+  lua_pop(L, 2);
+  return prop;
+}
+
 // (class, key): static properties, then the base class's table.
 int StaticIndex(lua_State* L) {
   const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->staticPropsRef);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, -2) == LUA_TLIGHTUSERDATA) {
-    auto* prop = static_cast<LuaProperty*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
-    return prop->Get(L);
-  }
-  lua_pop(L, 2);
+  if (LuaProperty* prop = FindStaticProperty(L, cls)) return prop->Get(L);
   if (!cls->parent) return 0;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->parent->staticsRef);
   lua_pushvalue(L, 2);
@@ -100,14 +102,7 @@ int StaticIndex(lua_State* L) {
 // scripts can extend class tables with their own helpers.
 int StaticNewIndex(lua_State* L) {
   const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->staticPropsRef);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, -2) == LUA_TLIGHTUSERDATA) {
-    auto* prop = static_cast<LuaProperty*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
-    return prop->Set(L);
-  }
-  lua_pop(L, 2);
+  if (LuaProperty* prop = FindStaticProperty(L, cls)) return prop->Set(L);
   lua_rawset(L, 1);
   return 0;
 }
@@ -244,7 +239,7 @@ void AddBindingToTop(lua_State* L, std::string_view key, std::unique_ptr<LuaBind
   lua_pushlstring(L, key.data(), key.size());
   if (slot->size() == 1) {
     lua_pushlightuserdata(L, binding.get());
-    lua_pushcclosure(L, CallSingle, 1);
+    lua_pushcclosure(L, binding->entry ? binding->entry : CallSingle, 1);
   } else {
     lua_pushlightuserdata(L, slot.get());
     lua_pushcclosure(L, CallOverloads, 1);

@@ -21,10 +21,13 @@
 #include <vector>
 
 #include "platform/core/main_thread.h"
+#include "platform/math/vector3.h"
 #include "platform/lua/lua_ref.h"
 #include "platform/lua/lua_stack.h"
 
 namespace fv::platform {
+
+class SceneObject;
 
 namespace lua_detail {
 // Pushes the message handler and the function; false (nothing left pushed) when the
@@ -137,6 +140,9 @@ using ACTION_FLOAT = Action<float>;
 using ACTION_BOOL = Action<bool>;
 using ACTION_STRING = Action<std::string>;
 using ACTION_STRING_FLOAT = Action<std::string, float>;
+using ACTION_VECTOR3 = Action<Vector3>;
+using ACTION_SCENEOBJECT = Action<SceneObject*>;
+using ACTION_SCENEOBJECT2 = Action<SceneObject*, SceneObject*>;
 // The sender of task events: any value scripts can see (a task, a list of names, null).
 using ACTION_SYSOBJECT = Action<std::any>;
 

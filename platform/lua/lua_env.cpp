@@ -18,26 +18,24 @@ namespace {
 
 // ---- the sandbox ---------------------------------------------------------------------------
 
-// load(chunk, chunkname, mode, env) with the mode forced to text.
-int TextOnlyLoad(lua_State* L) {
-  if (lua_gettop(L) < 3) lua_settop(L, 3);
+// load(chunk, chunkname, mode, env) and loadfile(filename, mode, env) with the mode forced
+// to text. Upvalues: the library's function and the position of its mode argument.
+int TextOnlyLoader(lua_State* L) {
+  const auto mode = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+  if (lua_gettop(L) < mode) lua_settop(L, mode);
   lua_pushliteral(L, "t");
-  lua_replace(L, 3);
+  lua_replace(L, mode);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
-// loadfile(filename, mode, env) with the mode forced to text.
-int TextOnlyLoadFile(lua_State* L) {
-  if (lua_gettop(L) < 2) lua_settop(L, 2);
-  lua_pushliteral(L, "t");
-  lua_replace(L, 2);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+void WrapLoader(lua_State* L, const char* name, int modeArgument) {
+  lua_getglobal(L, name);
+  lua_pushinteger(L, modeArgument);
+  lua_pushcclosure(L, TextOnlyLoader, 2);
+  lua_setglobal(L, name);
 }
 
 int TextOnlyDoFile(lua_State* L) {
@@ -234,12 +232,8 @@ LuaEnv& LuaEnv::From(lua_State* L) { return *LuaRuntime::Of(L).env; }
 
 void LuaEnv::InstallSandbox() {
   lua_State* L = m_L;
-  lua_getglobal(L, "load");
-  lua_pushcclosure(L, TextOnlyLoad, 1);
-  lua_setglobal(L, "load");
-  lua_getglobal(L, "loadfile");
-  lua_pushcclosure(L, TextOnlyLoadFile, 1);
-  lua_setglobal(L, "loadfile");
+  WrapLoader(L, "load", 3);
+  WrapLoader(L, "loadfile", 2);
   lua_pushcfunction(L, TextOnlyDoFile);
   lua_setglobal(L, "dofile");
 

@@ -198,6 +198,11 @@ std::any LuaToAny(lua_State* L, int index) {
 
 namespace lua_detail {
 
+void RaiseCppException(lua_State* L, const char* where, const char* what) {
+  if (what) LuaRaise(L, std::string("C++ exception in '") + where + "': " + what);
+  LuaRaise(L, std::string("C++ exception of unknown type in '") + where + "'");
+}
+
 std::string ListName(std::string_view element) { return "list of " + std::string(element); }
 std::string MapName(std::string_view key, std::string_view value) {
   return "table of " + std::string(key) + " to " + std::string(value);

@@ -112,6 +112,9 @@ class LuaBinding {
   virtual std::string Signature(lua_State* L) const = 0;
   std::string name;  // "Class.Method"
   bool isMethod = false;
+  // The C function that calls this binding alone (upvalue 1: the binding), when the binding
+  // has one; it skips the virtual call of the generic entry.
+  lua_CFunction entry = nullptr;
 };
 
 namespace lua_detail {
@@ -192,18 +195,22 @@ template <class F>
 decltype(auto) LuaGuard(lua_State* L, const char* where, F&& fn);
 bool LuaIsLuaException();  // inside a catch: is the exception Lua's own error?
 
+namespace lua_detail {
+// Raises "C++ exception in 'where': what" (what == nullptr: an exception of unknown type).
+[[noreturn]] void RaiseCppException(lua_State* L, const char* where, const char* what);
+}  // namespace lua_detail
+
 template <class F>
 decltype(auto) LuaGuard(lua_State* L, const char* where, F&& fn) {
-  std::string message;
+  // Nothing is built on the normal path: the guard costs nothing unless something throws.
   try {
     return fn();
   } catch (const std::exception& e) {
-    message = std::string("C++ exception in '") + where + "': " + e.what();
+    lua_detail::RaiseCppException(L, where, e.what());
   } catch (...) {
     if (LuaIsLuaException()) throw;
-    message = std::string("C++ exception of unknown type in '") + where + "'";
+    lua_detail::RaiseCppException(L, where, nullptr);
   }
-  LuaRaise(L, message);
 }
 
 }  // namespace fv::platform

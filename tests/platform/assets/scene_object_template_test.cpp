@@ -110,6 +110,21 @@ TEST_F(TemplateTest, InstantiateBuildsTheWholeHierarchyBeforeWaking) {
   EXPECT_TRUE(capture.Messages(LogType::Error).empty());
 }
 
+// In world space the template's root pose is its world pose; otherwise it is local to the parent.
+TEST_F(TemplateTest, InstantiateInWorldOrParentSpace) {
+  auto t = Parse(R"({"root":{"name":"R","transform":{"position":[1,2,3]}}})");
+  ASSERT_TRUE(t);
+  SceneObject* parent = SceneObject::Create("Parent");
+  parent->transform().set_localPosition(Vector3(10, 0, 0));
+  SceneObject* local = t->Instantiate(parent, false);
+  SceneObject* world = t->Instantiate(parent, true);
+  EXPECT_EQ(local->parent(), parent);
+  EXPECT_EQ(world->parent(), parent);
+  EXPECT_EQ(local->transform().position(), Vector3(11, 2, 3));
+  EXPECT_EQ(world->transform().position(), Vector3(1, 2, 3));
+  EXPECT_EQ(world->transform().localPosition(), Vector3(-9, 2, 3));
+}
+
 // A component type nobody registered, or fields its factory refuses, leave that component
 // out with an error line naming the object; the rest is built.
 TEST_F(TemplateTest, UnknownComponentsAreLeftOutWithAnError) {

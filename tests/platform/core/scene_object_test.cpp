@@ -138,6 +138,18 @@ TEST_F(SceneObjectTest, InstantiateCopiesTheHierarchy) {
   EXPECT_EQ(root->GetComponentInChildren<Recorder>(), deep->GetComponent<Recorder>());
 }
 
+// Finding by type follows Find's order and skips inactive objects unless asked.
+TEST_F(SceneObjectTest, FindsComponentsByType) {
+  BuildTree();
+  Counter* onB = b->AddComponent<Counter>();
+  Counter* onDeep = deep->AddComponent<Counter>();
+  EXPECT_EQ(SceneObject::FindObjectOfType<Counter>(), onDeep);
+  EXPECT_EQ(SceneObject::FindObjectsOfType<Counter>(true), (std::vector<Counter*>{onDeep, onB}));
+  EXPECT_EQ(root->GetComponentsInChildren<Counter>(), (std::vector<Counter*>{onDeep}));
+  EXPECT_EQ(root->GetComponentsInChildren<Counter>(true).size(), 2u);
+  EXPECT_EQ(SceneObject::FindObjectOfType<Uncopyable>(true), nullptr);
+}
+
 // SendMessage reaches enabled components of an active object and says whether one handled it.
 TEST_F(SceneObjectTest, SendMessageReachesEnabledComponents) {
   SceneObject* o = SceneObject::Create("o");
