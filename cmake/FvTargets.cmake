@@ -6,6 +6,11 @@ set(FV_ROOT ${CMAKE_SOURCE_DIR})
 add_library(fv_warnings INTERFACE)
 target_compile_options(fv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                        -Woverloaded-virtual -Wimplicit-fallthrough)
+# GCC 12 reports impossible overlaps in inlined std::string concatenation at -O2
+# (-Wrestrict false positives in libstdc++); they are not faults in our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(fv_warnings INTERFACE -Wno-restrict)
+endif()
 if(FV_WERROR)
   target_compile_options(fv_warnings INTERFACE -Werror)
 endif()
