@@ -6,10 +6,12 @@ set(FV_ROOT ${CMAKE_SOURCE_DIR})
 add_library(fv_warnings INTERFACE)
 target_compile_options(fv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                        -Woverloaded-virtual -Wimplicit-fallthrough)
-# GCC 12 reports impossible overlaps in inlined std::string concatenation at -O2
-# (-Wrestrict false positives in libstdc++); they are not faults in our code.
+# GCC 12 at -O2/-O3 reports impossible overlaps in inlined std::string concatenation
+# (-Wrestrict) and "may be used uninitialized" inside libstdc++'s strings of aggregates
+# built with designated initializers; both are known false positives, not faults in our
+# code. Definite uses of uninitialized values (-Wuninitialized) stay errors.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(fv_warnings INTERFACE -Wno-restrict)
+  target_compile_options(fv_warnings INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 if(FV_WERROR)
   target_compile_options(fv_warnings INTERFACE -Werror)
