@@ -19,6 +19,7 @@
 #include <google/protobuf/message.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +173,10 @@ void StoreValue(lua_State* L, int index, gp::Message* message, const gp::FieldDe
       break;
     }
     case F::CPPTYPE_FLOAT: {
-      const auto v = static_cast<float>(CheckNumber(L, index, field));
+      const double d = CheckNumber(L, index, field);
+      // NaN and infinities are floats too; a finite double beyond the float range is not.
+      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) FieldError(L, field, "number out of range");
+      const auto v = static_cast<float>(d);
       add ? r->AddFloat(message, field, v) : r->SetFloat(message, field, v);
       break;
     }

@@ -54,6 +54,9 @@ TEST_F(PbModule, RoundTripsEveryScalarKind) {
       sf32 = -2147483648, sf64 = -9, flt = 0.5, dbl = 0.1, flag = true,
       text = "h\u{e9}llo", blob = "\0\255\1", season = "WINTER", maybe = 0,
     })
+    roundtrip("fv.test.Scalars", {flt = math.huge, dbl = -math.huge})
+    local nan = pb.decode("fv.test.Scalars", pb.encode("fv.test.Scalars", {flt = 0/0, dbl = 0/0}))
+    assert(nan.flt ~= nan.flt and nan.dbl ~= nan.dbl)
     roundtrip("fv.test.Scalars", {i32 = 2147483647, i64 = math.maxinteger, u64 = math.maxinteger,
                                   s32 = 2147483647, dbl = -1e300, flt = -2.5, season = "SPRING"})
     -- Integral floats are accepted for integer fields; decoded integers are Lua integers.
@@ -238,6 +241,7 @@ TEST_F(PbModule, RefusesUnknownTypesAndBadValues) {
       {"fv.test.Scalars", "{u32 = -1}", "number out of range"},
       {"fv.test.Scalars", "{i64 = 1.5}", "integer expected, got number"},
       {"fv.test.Scalars", "{dbl = '1'}", "number expected, got string"},
+      {"fv.test.Scalars", "{flt = 1e300}", "number out of range"},
       {"fv.test.Scalars", "{flag = 1}", "boolean expected, got number"},
       {"fv.test.Scalars", "{text = 5}", "string expected, got number"},
       {"fv.test.Scalars", "{text = '\\xff'}", "not valid UTF-8"},
