@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,12 @@ namespace {
 constexpr std::size_t kFileBytesPerFrame = 1024 * 1024;
 constexpr long kMaxConnectionsPerHost = 128;
 
-void AssertMainThread() { assert(MainThread::IsCurrent() && "web requests are main-thread objects"); }
+// Checks without claiming: `MainThread::IsCurrent` would claim an unclaimed main thread,
+// and a debug-only check must not change which thread that is.
+void AssertMainThread() {
+  [[maybe_unused]] const std::thread::id main = MainThread::Id();
+  assert((main == std::thread::id() || main == std::this_thread::get_id()) && "web requests are main-thread objects");
+}
 
 }  // namespace
 
