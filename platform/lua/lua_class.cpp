@@ -20,7 +20,10 @@ int InstanceIndex(lua_State* L) {
   if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
     auto* prop = static_cast<LuaProperty*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return prop->Get(L);
+    const int n = prop->Get(L);
+    if (LuaRuntime::Of(L).checkStack && lua_gettop(L) != 2 + n) [[unlikely]]
+      lua_detail::StackError(L, prop->name, 2 + n, lua_gettop(L));
+    return n;
   }
   return 1;
 }
@@ -31,7 +34,10 @@ int InstanceNewIndex(lua_State* L) {
   if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
     auto* prop = static_cast<LuaProperty*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return prop->Set(L);
+    const int n = prop->Set(L);
+    if (LuaRuntime::Of(L).checkStack && lua_gettop(L) != 3 + n) [[unlikely]]
+      lua_detail::StackError(L, prop->name, 3 + n, lua_gettop(L));
+    return n;
   }
   const LuaBox* box = LuaToBox(L, 1);
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);

@@ -19,6 +19,8 @@
 // Registration is start-up work on the main thread; a mistake in it (a base registered
 // after its class, a name taken by something else) throws std::logic_error.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -78,6 +80,43 @@ class TypedEventAccess final : public EventAccess {
 
  private:
   MulticastAction<A...> C::*m_Member;
+};
+// An event that native code exposes as add (returning an id) and remove (by that id), such
+// as the engine's completed and scene events: scripts still add and remove by function, and
+// this remembers which id each (instance, function) pair was given.
+template <class T, class C, class... A>
+class IdEventAccess final : public EventAccess {
+ public:
+  using AddFn = int (C::*)(std::function<void(A...)>);
+  using RemoveFn = void (C::*)(int);
+  IdEventAccess(AddFn add, RemoveFn remove) : m_Add(add), m_Remove(remove) {}
+  void Add(lua_State* L, int owner, int fn) override {
+    T* self = EventOwner<T>(L, owner, name);
+    Action<A...> h = LuaStack<Action<A...>>::Get(L, fn, 1, name.c_str());
+    if (!h) return;
+    const AddFn add = m_Add;
+    const int id = LuaGuard(L, name.c_str(), [self, add, &h] {
+      return (self->*add)(std::function<void(A...)>([h](A... a) { h(std::forward<A>(a)...); }));
+    });
+    m_Ids[{self, h.Identity()}].push_back(id);
+  }
+  bool Remove(lua_State* L, int owner, int fn) override {
+    T* self = EventOwner<T>(L, owner, name);
+    Action<A...> h = LuaStack<Action<A...>>::Get(L, fn, 1, name.c_str());
+    auto it = m_Ids.find({self, h.Identity()});
+    if (it == m_Ids.end()) return false;
+    const int id = it->second.back();
+    it->second.pop_back();
+    if (it->second.empty()) m_Ids.erase(it);
+    const RemoveFn remove = m_Remove;
+    LuaGuard(L, name.c_str(), [self, remove, id] { (self->*remove)(id); });
+    return true;
+  }
+
+ private:
+  AddFn m_Add;
+  RemoveFn m_Remove;
+  std::map<std::pair<const void*, const void*>, std::vector<int>> m_Ids;
 };
 }  // namespace lua_detail
 
@@ -190,6 +229,16 @@ class LuaClass {
   template <class C, class... A>
   LuaClass& Event(std::string_view name, MulticastAction<A...> C::*member) {
     auto access = std::make_unique<lua_detail::TypedEventAccess<T, C, A...>>(member);
+    access->name = Qualified(name);
+    lua_detail::AddEvent(m_L, m_Cls, name, std::move(access));
+    return *this;
+  }
+
+  // obj.name:Add(fn) and obj.name:Remove(fn) on an event that native code adds to by id:
+  // `add(handler)` returns the id that `remove(id)` takes.
+  template <class C, class... A>
+  LuaClass& Event(std::string_view name, int (C::*add)(std::function<void(A...)>), void (C::*remove)(int)) {
+    auto access = std::make_unique<lua_detail::IdEventAccess<T, C, A...>>(add, remove);
     access->name = Qualified(name);
     lua_detail::AddEvent(m_L, m_Cls, name, std::move(access));
     return *this;

@@ -243,6 +243,30 @@ struct LuaStack<Delegate<R(A...)>> {
 
 #include "platform/lua/lua_binding.h"
 
+namespace fv::platform {
+// std::function parameters and results cross like delegates.
+template <class R, class... A>
+struct LuaStack<std::function<R(A...)>> {
+  using F = std::function<R(A...)>;
+  static std::string_view Name() { return "function"; }
+  static bool Is(lua_State* L, int i) { return LuaStack<Delegate<R(A...)>>::Is(L, i); }
+  static bool TryGet(lua_State* L, int i, F& out) {
+    Delegate<R(A...)> d;
+    if (!LuaStack<Delegate<R(A...)>>::TryGet(L, i, d)) return false;
+    out = d ? F(std::move(d)) : F();
+    return true;
+  }
+  static F Get(lua_State* L, int i, int argn, const char* fn) { return LuaCheck<F>(L, i, argn, fn); }
+  static void Push(lua_State* L, const F& f) {
+    if (!f) {
+      lua_pushnil(L);
+      return;
+    }
+    lua_detail::PushNativeCallable(L, MakeFunctionBinding("function", f));
+  }
+};
+}  // namespace fv::platform
+
 namespace fv::platform::lua_detail {
 template <class R, class... A>
 std::unique_ptr<LuaBinding> MakeDelegateBinding(Delegate<R(A...)> d) {

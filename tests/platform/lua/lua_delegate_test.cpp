@@ -12,6 +12,22 @@
 namespace fv::platform::test {
 namespace {
 
+// An engine object whose event is added to by id, as the engine's own events are.
+class Operation : public Object {
+ public:
+  int AddCompleted(std::function<void(Operation&)> handler) {
+    handlers.emplace_back(++lastId, std::move(handler));
+    return lastId;
+  }
+  void RemoveCompleted(int id) { std::erase_if(handlers, [id](const auto& h) { return h.first == id; }); }
+  void Complete() {
+    auto copy = handlers;
+    for (auto& [id, h] : copy) h(*this);
+  }
+  std::vector<std::pair<int, std::function<void(Operation&)>>> handlers;
+  int lastId = 0;
+};
+
 // A native task with a multicast event and a single script callback slot.
 struct Task {
   MulticastAction<std::any> FinishedEvent;
@@ -127,6 +143,34 @@ TEST_F(LuaDelegateTest, EventsAddAndRemoveByIdentity) {
   EXPECT_EQ(task->FinishedEvent.Count(), 1u);
   EXPECT_NE(Fail("Native.Task().FinishedEvent = print").find("cannot assign event 'Task.FinishedEvent'"),
             std::string::npos);
+}
+
+// Events that native code adds to by id are still removed by function from scripts.
+TEST_F(LuaDelegateTest, IdEventsAddAndRemoveByFunction) {
+  Operation op;
+  LuaClass<Operation>(env, "Operation").Event("completed", &Operation::AddCompleted, &Operation::RemoveCompleted);
+  LuaNamespace(env, "Ops").Function("Get", [&op] { return &op; });
+  Run("hits = 0\n"
+      "function onDone(o) hits = hits + (rawequal(o, Ops.Get()) and 1 or 100) end\n"
+      "Ops.Get().completed:Add(onDone)\n"
+      "Ops.Get().completed:Add(onDone)\n");
+  op.Complete();
+  EXPECT_EQ(env.GetGlobal<int>("hits"), 2);
+  Run("assert(Ops.Get().completed:Remove(onDone))\n"
+      "assert(Ops.Get().completed:Remove(onDone))\n"
+      "assert(not Ops.Get().completed:Remove(onDone))\n");
+  EXPECT_TRUE(op.handlers.empty());
+}
+
+// std::function parameters and results cross like callbacks.
+TEST_F(LuaDelegateTest, StdFunctionsCross) {
+  std::function<int(int)> kept;
+  LuaNamespace(env, "Fn")
+      .Function("Keep", [&kept](std::function<int(int)> f) { kept = std::move(f); })
+      .Function("Triple", [] { return std::function<int(int)>([](int x) { return 3 * x; }); });
+  Run("Fn.Keep(function(x) return x + 1 end) assert(Fn.Triple()(2) == 6)");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept(4), 5);
 }
 
 // A handler that changes the event while it is raised affects the next raise only.
