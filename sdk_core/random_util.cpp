@@ -63,6 +63,11 @@ std::int32_t RandomUtil::RandomInt(std::int32_t max) {
   return v % max;
 }
 
+std::int64_t RandomUtil::RandomBelow(std::int64_t bound) {
+  if (bound < 1) throw std::out_of_range("RandomBelow: the bound is below 1");
+  return static_cast<std::int64_t>(DrawBelow(static_cast<std::uint64_t>(bound)));
+}
+
 std::int32_t RandomUtil::Range(std::int32_t min, std::int32_t max) {
   if (min == max) return max;
   return static_cast<std::int32_t>(StepToward(min, max));

@@ -22,6 +22,10 @@ class RandomUtil {
   // A non-negative value below |max|; a `max` of 0 gives the raw non-negative 31-bit draw.
   static std::int32_t RandomInt(std::int32_t max);
 
+  // A value from 0 up to below `bound`: `RandomInt(bound)` for a bound within 32 bits,
+  // else one draw over 62 bits. Throws std::out_of_range for a bound below 1.
+  static std::int64_t RandomBelow(std::int64_t bound);
+
   // `max` when the bounds are equal (nothing is drawn); else a value from `min` up to but
   // not including `max`. A reversed range gives a value in (max, min]. Ranges wider than
   // 32 bits are drawn whole, without overflow.
