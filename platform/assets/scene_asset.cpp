@@ -4,7 +4,7 @@
 
 namespace fv::platform {
 
-SceneAsset::SceneAsset(std::string name, std::vector<SceneObjectSpec> roots)
+SceneAsset::SceneAsset(std::string name, std::vector<SceneObjectDescription> roots)
     : Asset(std::move(name)), m_Roots(std::move(roots)) {}
 
 std::unique_ptr<SceneAsset> SceneAsset::Parse(std::string name, std::string_view json, std::string& error) {
@@ -15,18 +15,18 @@ std::unique_ptr<SceneAsset> SceneAsset::Parse(std::string name, std::string_view
     return nullptr;
   }
   const nlohmann::json* roots = &doc["roots"];
-  std::vector<SceneObjectSpec> specs(roots->size());
+  std::vector<SceneObjectDescription> descriptions(roots->size());
   for (std::size_t i = 0; i < roots->size(); ++i) {
-    if (!ParseSceneObjectSpec((*roots)[i], specs[i], error)) {
+    if (!ParseSceneObjectDescription((*roots)[i], descriptions[i], error)) {
       error = "scene: " + error;
       return nullptr;
     }
   }
-  return std::make_unique<SceneAsset>(std::move(name), std::move(specs));
+  return std::make_unique<SceneAsset>(std::move(name), std::move(descriptions));
 }
 
 void SceneAsset::Build() const {
-  for (const SceneObjectSpec& root : m_Roots) BuildSceneObject(root, nullptr);
+  for (const SceneObjectDescription& root : m_Roots) BuildSceneObject(root, nullptr);
 }
 
 }  // namespace fv::platform

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
-#include "platform/assets/scene_object_spec.h"
+#include "platform/assets/scene_object_description.h"
 
 namespace fv::platform {
 
@@ -22,19 +22,19 @@ class SceneAsset : public Asset {
  public:
   static constexpr std::string_view kTypeName = "scene";
 
-  SceneAsset(std::string name, std::vector<SceneObjectSpec> roots);
+  SceneAsset(std::string name, std::vector<SceneObjectDescription> roots);
 
   static std::unique_ptr<SceneAsset> Parse(std::string name, std::string_view json, std::string& error);
 
   std::string_view TypeName() const override { return kTypeName; }
-  const std::vector<SceneObjectSpec>& roots() const { return m_Roots; }
+  const std::vector<SceneObjectDescription>& roots() const { return m_Roots; }
 
   // Builds every root object, in order, into the scene being built (call it from a scene
   // builder) or else the active scene.
   void Build() const;
 
  private:
-  std::vector<SceneObjectSpec> m_Roots;
+  std::vector<SceneObjectDescription> m_Roots;
 };
 
 }  // namespace fv::platform

@@ -4,7 +4,7 @@
 
 namespace fv::platform {
 
-SceneObjectTemplate::SceneObjectTemplate(std::string name, SceneObjectSpec root)
+SceneObjectTemplate::SceneObjectTemplate(std::string name, SceneObjectDescription root)
     : Asset(std::move(name)), m_Root(std::move(root)) {}
 
 std::unique_ptr<SceneObjectTemplate> SceneObjectTemplate::Parse(std::string name, std::string_view json,
@@ -15,8 +15,8 @@ std::unique_ptr<SceneObjectTemplate> SceneObjectTemplate::Parse(std::string name
     error = "template: " + error;
     return nullptr;
   }
-  SceneObjectSpec root;
-  if (!ParseSceneObjectSpec(doc["root"], root, error)) {
+  SceneObjectDescription root;
+  if (!ParseSceneObjectDescription(doc["root"], root, error)) {
     error = "template: " + error;
     return nullptr;
   }

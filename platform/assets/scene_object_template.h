@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/assets/asset.h"
-#include "platform/assets/scene_object_spec.h"
+#include "platform/assets/scene_object_description.h"
 
 namespace fv::platform {
 
@@ -17,13 +17,13 @@ class SceneObjectTemplate : public Asset {
  public:
   static constexpr std::string_view kTypeName = "template";
 
-  SceneObjectTemplate(std::string name, SceneObjectSpec root);
+  SceneObjectTemplate(std::string name, SceneObjectDescription root);
 
   // Parses the JSON form; null with `error` (naming the object path) when it is not one.
   static std::unique_ptr<SceneObjectTemplate> Parse(std::string name, std::string_view json, std::string& error);
 
   std::string_view TypeName() const override { return kTypeName; }
-  const SceneObjectSpec& root() const { return m_Root; }
+  const SceneObjectDescription& root() const { return m_Root; }
 
   // A new hierarchy from the template, named like its root, under `parent` (null: a root of
   // the scene being built, else of the active scene). Its components wake once the whole
@@ -32,7 +32,7 @@ class SceneObjectTemplate : public Asset {
   SceneObject* Instantiate(SceneObject* parent = nullptr, bool instantiateInWorldSpace = false) const;
 
  private:
-  SceneObjectSpec m_Root;
+  SceneObjectDescription m_Root;
 };
 
 }  // namespace fv::platform

@@ -74,7 +74,7 @@ void EnsureCurlGlobalInit() {
   });
 }
 
-CurlTransfer::CurlTransfer(TransferSpec spec, TransferSink sink) : m_Spec(std::move(spec)), m_Sink(std::move(sink)) {
+CurlTransfer::CurlTransfer(TransferParams params, TransferSink sink) : m_Params(std::move(params)), m_Sink(std::move(sink)) {
   EnsureCurlGlobalInit();
   m_Easy = curl_easy_init();
   if (m_Easy == nullptr) throw std::runtime_error("curl_easy_init failed");
@@ -87,10 +87,10 @@ CurlTransfer::~CurlTransfer() {
 
 bool CurlTransfer::Prepare() {
   m_Start = Clock::now();
-  std::string refused = web_security::CheckMethod(m_Spec.method);
-  if (refused.empty()) refused = web_security::CheckUrl(m_Spec.url, m_Spec.security);
-  if (refused.empty() && FileUrl::IsFileUrl(m_Spec.url)) refused = "Protocol not allowed: file";
-  for (const auto& [name, value] : m_Spec.headers) {
+  std::string refused = web_security::CheckMethod(m_Params.method);
+  if (refused.empty()) refused = web_security::CheckUrl(m_Params.url, m_Params.security);
+  if (refused.empty() && FileUrl::IsFileUrl(m_Params.url)) refused = "Protocol not allowed: file";
+  for (const auto& [name, value] : m_Params.headers) {
     if (!refused.empty()) break;
     refused = web_security::CheckHeader(name, value);
   }
@@ -109,7 +109,7 @@ std::string CurlTransfer::ConfigureAttempt() {
   ResetResponse();
   m_CurlError[0] = '\0';
 
-  Set(e, CURLOPT_URL, m_Spec.url.c_str());
+  Set(e, CURLOPT_URL, m_Params.url.c_str());
   Set(e, CURLOPT_PROTOCOLS_STR, "http,https");
   Set(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   Set(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -121,31 +121,31 @@ std::string CurlTransfer::ConfigureAttempt() {
   Set(e, CURLOPT_WRITEDATA, this);
   Set(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   Set(e, CURLOPT_TCP_NODELAY, 1L);
-  Set(e, CURLOPT_PROXY, m_Spec.proxy.c_str());
-  if (!m_Spec.proxy.empty()) Set(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  Set(e, CURLOPT_PROXY, m_Params.proxy.c_str());
+  if (!m_Params.proxy.empty()) Set(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   // TLS: set on every handle, so no request depends on what another one configured.
   Set(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   Set(e, CURLOPT_SSL_VERIFYPEER, 1L);
   Set(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!m_Spec.security.caFile.empty()) {
+  if (!m_Params.security.caFile.empty()) {
     // The file replaces the system store rather than adding to it.
-    Set(e, CURLOPT_CAINFO, m_Spec.security.caFile.c_str());
+    Set(e, CURLOPT_CAINFO, m_Params.security.caFile.c_str());
     Set(e, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   }
-  if (m_Spec.timeouts.connectMs > 0) Set(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_Spec.timeouts.connectMs));
-  if (m_Spec.receiveBufferBytes > 0) Set(e, CURLOPT_BUFFERSIZE, m_Spec.receiveBufferBytes);
-  Set(e, CURLOPT_FORBID_REUSE, m_Spec.keepAlive ? 0L : 1L);
+  if (m_Params.timeouts.connectMs > 0) Set(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_Params.timeouts.connectMs));
+  if (m_Params.receiveBufferBytes > 0) Set(e, CURLOPT_BUFFERSIZE, m_Params.receiveBufferBytes);
+  Set(e, CURLOPT_FORBID_REUSE, m_Params.keepAlive ? 0L : 1L);
 
   // Method and body. Resetting through HTTPGET first clears what an earlier attempt set.
   Set(e, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   Set(e, CURLOPT_NOBODY, 0L);
   Set(e, CURLOPT_HTTPGET, 1L);
-  const std::string& method = m_Spec.method;
+  const std::string& method = m_Params.method;
   if (method == "HEAD") {
     Set(e, CURLOPT_NOBODY, 1L);
-  } else if (m_Spec.body != nullptr) {
-    Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Spec.body->size()));
-    Set(e, CURLOPT_POSTFIELDS, m_Spec.body->data());
+  } else if (m_Params.body != nullptr) {
+    Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Params.body->size()));
+    Set(e, CURLOPT_POSTFIELDS, m_Params.body->data());
     if (method != "POST") Set(e, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "POST" || method == "PUT") {
     // No body: an explicit empty one, so that Content-Length: 0 is sent.
@@ -166,18 +166,18 @@ std::string CurlTransfer::ConfigureAttempt() {
     return true;
   };
   bool ok = true;
-  for (const auto& [name, value] : m_Spec.headers) {
+  for (const auto& [name, value] : m_Params.headers) {
     if (EqualsNoCase(name, "Content-Type")) hasContentType = true;
     // libcurl reads "Name:" as "remove this header"; "Name;" sends it with an empty value.
     ok = ok && append(value.empty() ? name + ";" : name + ": " + value);
   }
-  const bool sendsBody = method != "HEAD" && (m_Spec.body != nullptr || method == "POST" || method == "PUT");
+  const bool sendsBody = method != "HEAD" && (m_Params.body != nullptr || method == "POST" || method == "PUT");
   if (sendsBody && !hasContentType) {
     // Without this libcurl would label every body as a form.
-    ok = ok && append("Content-Type: " + (m_Spec.contentType.empty() ? std::string("application/octet-stream") : m_Spec.contentType));
+    ok = ok && append("Content-Type: " + (m_Params.contentType.empty() ? std::string("application/octet-stream") : m_Params.contentType));
   }
   ok = ok && append("Expect:");  // no 100-continue round trip before bodies
-  if (!m_Spec.keepAlive) ok = ok && append("Connection: close");
+  if (!m_Params.keepAlive) ok = ok && append("Connection: close");
   if (!ok) return "Out of memory";
   Set(e, CURLOPT_HTTPHEADER, m_HeaderList);
   return {};
@@ -221,8 +221,8 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
 void CurlTransfer::EndOfHeaders() {
   const bool hasLocation = std::any_of(m_ResponseHeaders.begin(), m_ResponseHeaders.end(),
                                        [](const auto& h) { return EqualsNoCase(h.first, "Location"); });
-  if (IsRedirectStatus(m_Status) && hasLocation && m_Spec.redirectLimit > 0) {
-    m_Hop = m_Redirects < m_Spec.redirectLimit ? Hop::Redirect : Hop::RedirectLimit;
+  if (IsRedirectStatus(m_Status) && hasLocation && m_Params.redirectLimit > 0) {
+    m_Hop = m_Redirects < m_Params.redirectLimit ? Hop::Redirect : Hop::RedirectLimit;
     return;
   }
   m_Hop = Hop::Final;
@@ -232,11 +232,11 @@ void CurlTransfer::EndOfHeaders() {
   }
   curl_off_t length = -1;
   curl_easy_getinfo(m_Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  m_ContentLength = encoded || m_Spec.method == "HEAD" ? -1 : static_cast<std::int64_t>(length);
-  if (m_Spec.maxBodyBytes > 0 && m_ContentLength > m_Spec.maxBodyBytes) {
+  m_ContentLength = encoded || m_Params.method == "HEAD" ? -1 : static_cast<std::int64_t>(length);
+  if (m_Params.maxBodyBytes > 0 && m_ContentLength > m_Params.maxBodyBytes) {
     m_StopResult = WebRequestResult::DataProcessingError;
     m_StopError = "Response body of " + std::to_string(m_ContentLength) + " bytes exceeds the limit of " +
-                  std::to_string(m_Spec.maxBodyBytes) + " bytes";
+                  std::to_string(m_Params.maxBodyBytes) + " bytes";
     return;
   }
   if (m_Sink.begin) {
@@ -254,9 +254,9 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
   t->m_LastActivity = Clock::now();
   if (t->m_StopResult != WebRequestResult::InProgress) return 0;
   if (t->m_Hop != Hop::Final) return n;  // the body of a redirect is not the answer
-  if (t->m_Spec.maxBodyBytes > 0 && t->m_BodyBytes + static_cast<std::int64_t>(n) > t->m_Spec.maxBodyBytes) {
+  if (t->m_Params.maxBodyBytes > 0 && t->m_BodyBytes + static_cast<std::int64_t>(n) > t->m_Params.maxBodyBytes) {
     t->m_StopResult = WebRequestResult::DataProcessingError;
-    t->m_StopError = "Response body exceeds the limit of " + std::to_string(t->m_Spec.maxBodyBytes) + " bytes";
+    t->m_StopError = "Response body exceeds the limit of " + std::to_string(t->m_Params.maxBodyBytes) + " bytes";
     return 0;
   }
   if (t->m_Sink.data) {
@@ -295,20 +295,20 @@ bool CurlTransfer::OnDone(CURLcode code) {
       return false;
     }
     const std::string next = target;
-    std::string refused = web_security::CheckRedirect(m_Spec.url, next, m_Spec.security);
+    std::string refused = web_security::CheckRedirect(m_Params.url, next, m_Params.security);
     if (!refused.empty()) {
       Finish(WebRequestResult::ConnectionError, std::move(refused));
       return false;
     }
     ++m_Redirects;
     // Browsers' rules: 303 always, 301 and 302 for POST, continue as a GET without body.
-    if (m_Spec.method != "HEAD" &&
-        (m_Status == 303 || ((m_Status == 301 || m_Status == 302) && m_Spec.method == "POST"))) {
-      m_Spec.method = "GET";
-      m_Spec.body = nullptr;
-      std::erase_if(m_Spec.headers, [](const auto& h) { return EqualsNoCase(h.first, "Content-Type"); });
+    if (m_Params.method != "HEAD" &&
+        (m_Status == 303 || ((m_Status == 301 || m_Status == 302) && m_Params.method == "POST"))) {
+      m_Params.method = "GET";
+      m_Params.body = nullptr;
+      std::erase_if(m_Params.headers, [](const auto& h) { return EqualsNoCase(h.first, "Content-Type"); });
     }
-    m_Spec.url = next;
+    m_Params.url = next;
     if (std::string error = ConfigureAttempt(); !error.empty()) {
       Finish(WebRequestResult::ConnectionError, std::move(error));
       return false;
@@ -325,7 +325,7 @@ bool CurlTransfer::OnDone(CURLcode code) {
 
 std::string CurlTransfer::ExpiredTimeout(Clock::time_point now) const {
   using std::chrono::milliseconds;
-  const WebRequestTimeouts& t = m_Spec.timeouts;
+  const WebRequestTimeouts& t = m_Params.timeouts;
   if (t.totalMs > 0 && now - m_Start >= milliseconds(t.totalMs)) {
     return "Request timeout: not complete within " + std::to_string(t.totalMs) + " ms";
   }

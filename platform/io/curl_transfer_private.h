@@ -25,7 +25,7 @@ void EnsureCurlGlobalInit();
 // ASCII comparison without regard to case, as header names compare.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
-struct TransferSpec {
+struct TransferParams {
   std::string url{};
   std::string method = "GET";
   HeaderList headers{};
@@ -60,7 +60,7 @@ class CurlTransfer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CurlTransfer(TransferSpec spec, TransferSink sink);
+  CurlTransfer(TransferParams params, TransferSink sink);
   ~CurlTransfer();
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -88,7 +88,7 @@ class CurlTransfer {
   // Length of the final body when the server stated it (and did not encode it), else -1.
   std::int64_t contentLength() const { return m_ContentLength; }
   std::int64_t uploadedBytes() const;
-  const std::string& url() const { return m_Spec.url; }
+  const std::string& url() const { return m_Params.url; }
 
  private:
   enum class Hop { Pending, Final, Redirect, RedirectLimit };
@@ -99,7 +99,7 @@ class CurlTransfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
 
-  TransferSpec m_Spec;
+  TransferParams m_Params;
   TransferSink m_Sink;
   CURL* m_Easy = nullptr;
   curl_slist* m_HeaderList = nullptr;

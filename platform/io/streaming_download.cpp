@@ -84,16 +84,16 @@ StreamingDownloadResult StreamingDownload::Run(const StreamingDownloadOptions& o
   std::int64_t written = 0;
   detail::CurlTransfer* self = nullptr;
 
-  detail::TransferSpec spec;
-  spec.url = options.url;
-  spec.headers = options.headers;
-  spec.timeouts = options.timeouts;
-  spec.security = options.security;
-  spec.security.allowFileUrls = false;
-  spec.proxy = options.proxy;
-  spec.keepAlive = options.keepAlive;
-  spec.maxBodyBytes = options.maxBodyBytes;
-  spec.receiveBufferBytes = kReceiveBufferBytes;
+  detail::TransferParams params;
+  params.url = options.url;
+  params.headers = options.headers;
+  params.timeouts = options.timeouts;
+  params.security = options.security;
+  params.security.allowFileUrls = false;
+  params.proxy = options.proxy;
+  params.keepAlive = options.keepAlive;
+  params.maxBodyBytes = options.maxBodyBytes;
+  params.receiveBufferBytes = kReceiveBufferBytes;
 
   detail::TransferSink sink;
   sink.begin = [&](std::int64_t) -> std::string {
@@ -128,7 +128,7 @@ StreamingDownloadResult StreamingDownload::Run(const StreamingDownloadOptions& o
     return {};
   };
 
-  detail::CurlTransfer transfer(std::move(spec), std::move(sink));
+  detail::CurlTransfer transfer(std::move(params), std::move(sink));
   self = &transfer;
   if (transfer.Prepare()) {
     const std::string host = web_security::HostOf(options.url);

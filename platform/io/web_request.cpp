@@ -306,18 +306,18 @@ void WebRequest::Start() {
     return;
   }
 
-  detail::TransferSpec spec;
-  spec.url = m_Url;
-  spec.method = m_Method;
-  spec.headers = m_RequestHeaders;
+  detail::TransferParams params;
+  params.url = m_Url;
+  params.method = m_Method;
+  params.headers = m_RequestHeaders;
   if (m_UploadHandler) {
-    spec.body = &m_UploadHandler->data();
-    spec.contentType = m_UploadHandler->contentType();
+    params.body = &m_UploadHandler->data();
+    params.contentType = m_UploadHandler->contentType();
   }
-  spec.timeouts = m_Timeouts;
-  spec.security = m_Security;
-  spec.redirectLimit = m_RedirectLimit;
-  spec.maxBodyBytes = m_MaxDownloadBytes;
+  params.timeouts = m_Timeouts;
+  params.security = m_Security;
+  params.redirectLimit = m_RedirectLimit;
+  params.maxBodyBytes = m_MaxDownloadBytes;
   detail::TransferSink sink;
   // The handler is looked up at each call: `Dispose` may let go of it mid-transfer.
   sink.begin = [this](std::int64_t length) {
@@ -326,7 +326,7 @@ void WebRequest::Start() {
   sink.data = [this](std::string_view bytes) {
     return m_DownloadHandler ? m_DownloadHandler->Receive(bytes) : std::string();
   };
-  t.curl = std::make_unique<detail::CurlTransfer>(std::move(spec), std::move(sink));
+  t.curl = std::make_unique<detail::CurlTransfer>(std::move(params), std::move(sink));
   if (!t.curl->Prepare()) return;
   curl_easy_setopt(t.curl->easy(), CURLOPT_PRIVATE, this);
   t.inMulti = curl_multi_add_handle(WebRequestQueue::Get().multi(), t.curl->easy()) == CURLM_OK;

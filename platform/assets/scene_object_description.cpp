@@ -1,4 +1,4 @@
-#include "platform/assets/scene_object_spec.h"
+#include "platform/assets/scene_object_description.h"
 
 #include <array>
 
@@ -20,7 +20,7 @@ bool ReadFloats(const nlohmann::json& json, std::array<float, N>& out) {
   return true;
 }
 
-bool ParseTransform(const nlohmann::json& json, SceneObjectSpec& out, std::string& error) {
+bool ParseTransform(const nlohmann::json& json, SceneObjectDescription& out, std::string& error) {
   if (!json.is_object()) {
     error = "\"transform\" is not an object";
     return false;
@@ -55,7 +55,7 @@ bool ParseTransform(const nlohmann::json& json, SceneObjectSpec& out, std::strin
   return true;
 }
 
-bool ParseComponent(const nlohmann::json& json, ComponentSpec& out, std::string& error) {
+bool ParseComponent(const nlohmann::json& json, ComponentDescription& out, std::string& error) {
   if (!json.is_object()) {
     error = "a component is not an object";
     return false;
@@ -83,7 +83,7 @@ bool ParseComponent(const nlohmann::json& json, ComponentSpec& out, std::string&
   return true;
 }
 
-bool ParseObject(const nlohmann::json& json, SceneObjectSpec& out, const std::string& parentPath, int depth,
+bool ParseObject(const nlohmann::json& json, SceneObjectDescription& out, const std::string& parentPath, int depth,
                  std::string& error) {
   if (depth > kMaxSceneObjectDepth) {
     error = parentPath + ": nested deeper than " + std::to_string(kMaxSceneObjectDepth) + " objects";
@@ -140,14 +140,14 @@ bool ParseObject(const nlohmann::json& json, SceneObjectSpec& out, const std::st
   return true;
 }
 
-void BuildInto(const SceneObjectSpec& spec, SceneObject* object) {
-  object->set_tag(spec.tag);
-  object->set_layer(spec.layer);
+void BuildInto(const SceneObjectDescription& description, SceneObject* object) {
+  object->set_tag(description.tag);
+  object->set_layer(description.layer);
   Transform& transform = object->transform();
-  transform.set_localPosition(spec.position);
-  transform.set_localRotation(spec.rotation);
-  transform.set_localScale(spec.scale);
-  for (const ComponentSpec& c : spec.components) {
+  transform.set_localPosition(description.position);
+  transform.set_localRotation(description.rotation);
+  transform.set_localScale(description.scale);
+  for (const ComponentDescription& c : description.components) {
     std::string error;
     std::unique_ptr<Component> component = ComponentFactory::Create(c.type, c.fields, error);
     if (!component) {
@@ -157,27 +157,27 @@ void BuildInto(const SceneObjectSpec& spec, SceneObject* object) {
     Component* attached = object->AddComponent(std::move(component));
     if (attached && !c.enabled) attached->set_enabled(false);
   }
-  for (const SceneObjectSpec& childSpec : spec.children) {
-    SceneObject* child = SceneObject::Create(childSpec.name);
-    child->SetActive(childSpec.active);
+  for (const SceneObjectDescription& childDescription : description.children) {
+    SceneObject* child = SceneObject::Create(childDescription.name);
+    child->SetActive(childDescription.active);
     child->SetParent(object);
-    BuildInto(childSpec, child);
+    BuildInto(childDescription, child);
   }
 }
 
 }  // namespace
 
-bool ParseSceneObjectSpec(const nlohmann::json& json, SceneObjectSpec& out, std::string& error) {
+bool ParseSceneObjectDescription(const nlohmann::json& json, SceneObjectDescription& out, std::string& error) {
   out = {};
   return ParseObject(json, out, "", 0, error);
 }
 
-SceneObject* BuildSceneObject(const SceneObjectSpec& spec, SceneObject* parent, bool inWorldSpace) {
-  SceneObject* top = SceneObject::Create(spec.name);
+SceneObject* BuildSceneObject(const SceneObjectDescription& description, SceneObject* parent, bool inWorldSpace) {
+  SceneObject* top = SceneObject::Create(description.name);
   top->SetActive(false);  // nothing wakes until the whole hierarchy is there
-  BuildInto(spec, top);   // as a root, so its local values are world values
+  BuildInto(description, top);   // as a root, so its local values are world values
   if (parent) top->transform().SetParent(&parent->transform(), inWorldSpace);
-  top->SetActive(spec.active);
+  top->SetActive(description.active);
   return top;
 }
 

@@ -15,13 +15,13 @@ namespace fv::platform {
 
 class SceneObject;
 
-struct ComponentSpec {
+struct ComponentDescription {
   std::string type;
   bool enabled = true;
   nlohmann::json fields = nlohmann::json::object();
 };
 
-struct SceneObjectSpec {
+struct SceneObjectDescription {
   std::string name;
   std::string tag = "Untagged";
   int layer = 0;
@@ -29,15 +29,15 @@ struct SceneObjectSpec {
   Vector3 position = Vector3::zero();
   Quaternion rotation = Quaternion::identity();
   Vector3 scale = Vector3::one();
-  std::vector<ComponentSpec> components;
-  std::vector<SceneObjectSpec> children;
+  std::vector<ComponentDescription> components;
+  std::vector<SceneObjectDescription> children;
 };
 
 // Deepest accepted hierarchy.
 inline constexpr int kMaxSceneObjectDepth = 64;
 
 // Parses one object (and its children). False with `error` naming the object's path.
-[[nodiscard]] bool ParseSceneObjectSpec(const nlohmann::json& json, SceneObjectSpec& out, std::string& error);
+[[nodiscard]] bool ParseSceneObjectDescription(const nlohmann::json& json, SceneObjectDescription& out, std::string& error);
 
 // Builds the hierarchy under `parent` (null: a root of the scene being built, else of the
 // active scene). The top object's transform values are local to the parent, or with
@@ -46,6 +46,6 @@ inline constexpr int kMaxSceneObjectDepth = 64;
 // inactive until the end, then takes its own active flag. A component whose type is not
 // registered or whose fields are refused is left out with an error line naming the object
 // and the type. Returns the top object.
-SceneObject* BuildSceneObject(const SceneObjectSpec& spec, SceneObject* parent, bool inWorldSpace = false);
+SceneObject* BuildSceneObject(const SceneObjectDescription& description, SceneObject* parent, bool inWorldSpace = false);
 
 }  // namespace fv::platform
