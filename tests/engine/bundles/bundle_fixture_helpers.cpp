@@ -31,6 +31,34 @@ tools::PackedBundle BundleFixture::Pack(const std::string& fileName, const std::
   return out;
 }
 
+tools::PackedBundle BundleFixture::PackIndexed(const std::string& fileName, const std::vector<PackedFile>& assets,
+                                               const std::vector<std::string>& deps) {
+  std::vector<PackedFile> files;
+  for (const PackedFile& asset : assets) files.push_back({"assets/fernvale/" + asset.path, asset.bytes});
+  tools::PackedBundle out = Pack(fileName, files);
+  auto entry = std::make_shared<BundleFileInfo>(fileName);
+  entry->SetContentHash(out.contentHash);
+  entry->SetFileMd5(out.md5);
+  entry->SetSize(static_cast<std::int64_t>(out.size));
+  for (const PackedFile& asset : assets) entry->AssetNames().Add(asset.path);
+  for (const std::string& dep : deps) entry->Dependences().Add(dep);
+  entry->SetLocationPath(Location());
+  index->BuildBoundFileInfo(entry);
+  index->BuildAssetFromFile();
+  return out;
+}
+
+void BundleFixture::IndexMissing(const std::string& fileName, const std::vector<std::string>& assets,
+                                 const std::vector<std::string>& deps) {
+  auto entry = std::make_shared<BundleFileInfo>(fileName);
+  entry->SetContentHash("0123456789abcdef0123456789abcdef");
+  for (const std::string& asset : assets) entry->AssetNames().Add(asset);
+  for (const std::string& dep : deps) entry->Dependences().Add(dep);
+  entry->SetLocationPath(Location());
+  index->BuildBoundFileInfo(entry);
+  index->BuildAssetFromFile();
+}
+
 std::string BundleFixture::OutFolder() const { return (dir / "out").string(); }
 std::string BundleFixture::Location() const { return "file://" + OutFolder(); }
 

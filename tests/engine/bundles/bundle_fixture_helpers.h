@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/bundle_cache.h"
+#include "engine/file_index.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pack_command.h"
@@ -28,6 +29,13 @@ class BundleFixture : public EngineFixture {
   // Packs `files` into the bundle `fileName` under "<temp>/out/<stored name>"; fails the
   // test when packing fails.
   tools::PackedBundle Pack(const std::string& fileName, const std::vector<PackedFile>& files);
+  // Packs a bundle whose assets are `assets` (index names, stored below
+  // "assets/fernvale/"), and lists it in `index` at `Location()` with `deps`.
+  tools::PackedBundle PackIndexed(const std::string& fileName, const std::vector<PackedFile>& assets,
+                                  const std::vector<std::string>& deps = {});
+  // Lists a bundle that was never packed (its load fails), with its assets and deps.
+  void IndexMissing(const std::string& fileName, const std::vector<std::string>& assets,
+                    const std::vector<std::string>& deps = {});
   // The folder URL of the packed bundles ("file://" + the out folder).
   std::string Location() const;
   std::string OutFolder() const;
@@ -41,6 +49,7 @@ class BundleFixture : public EngineFixture {
   void SettleRequests();
 
   TempDir dir;
+  ResBundleIndicesPtr index = std::make_shared<ResBundleIndices>();
   std::map<std::string, tools::PackedBundle> packed;  // by file name
 
  private:
