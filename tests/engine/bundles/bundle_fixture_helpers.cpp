@@ -2,19 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 
 namespace fv::test {
 
+namespace {
+
+class GatedFetch : public platform::BundleFetch {
+ public:
+  GatedFetch(std::string file, const std::set<std::string>* open, std::string storedName)
+      : m_File(std::move(file)), m_Open(open), m_StoredName(std::move(storedName)) {}
+  bool Poll(std::string& bytes, std::string& error) override {
+    if (m_Open->count(m_StoredName) == 0) return false;
+    bytes = TempDir::Read(m_File);
+    if (bytes.empty()) error = "HTTP/1.1 404 Not Found";
+    return true;
+  }
+
+ private:
+  std::string m_File;
+  const std::set<std::string>* m_Open;
+  std::string m_StoredName;
+};
+
+}  // namespace
+
 void BundleFixture::SetUp() {
   EngineFixture::SetUp();
+  platform::AssetBundleCreateRequest::SetUrlFetcher([this](const platform::BundleFetchParams& params) {
+    const std::string prefix = std::string(kGatedLocation) + "/";
+    const std::string stored = params.url.substr(std::min(params.url.size(), prefix.size()));
+    return std::make_unique<GatedFetch>(OutFolder() + "/" + stored, &m_OpenGates, stored);
+  });
+}
+
+void BundleFixture::Open(const std::string& fileName) {
+  const auto it = packed.find(fileName);
+  m_OpenGates.insert(it != packed.end() ? it->second.storedName : fileName);
 }
 
 void BundleFixture::TearDown() {
   m_Watched.clear();
   m_WatchedCache = nullptr;
   EngineFixture::TearDown();
+  platform::AssetBundleCreateRequest::SetUrlFetcher(nullptr);
   platform::AssetBundle::UnloadAllAssetBundles(true);
   platform::Resources::UnloadUnusedAssets();
 }
@@ -32,7 +68,8 @@ tools::PackedBundle BundleFixture::Pack(const std::string& fileName, const std::
 }
 
 tools::PackedBundle BundleFixture::PackIndexed(const std::string& fileName, const std::vector<PackedFile>& assets,
-                                               const std::vector<std::string>& deps) {
+                                               const std::vector<std::string>& deps,
+                                               const std::string& location) {
   std::vector<PackedFile> files;
   for (const PackedFile& asset : assets) files.push_back({"assets/fernvale/" + asset.path, asset.bytes});
   tools::PackedBundle out = Pack(fileName, files);
@@ -42,7 +79,7 @@ tools::PackedBundle BundleFixture::PackIndexed(const std::string& fileName, cons
   entry->SetSize(static_cast<std::int64_t>(out.size));
   for (const PackedFile& asset : assets) entry->AssetNames().Add(asset.path);
   for (const std::string& dep : deps) entry->Dependences().Add(dep);
-  entry->SetLocationPath(Location());
+  entry->SetLocationPath(location.empty() ? Location() : location);
   index->BuildBoundFileInfo(entry);
   index->BuildAssetFromFile();
   return out;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,17 @@ class BundleFixture : public EngineFixture {
   // Packs a bundle whose assets are `assets` (index names, stored below
   // "assets/fernvale/"), and lists it in `index` at `Location()` with `deps`.
   tools::PackedBundle PackIndexed(const std::string& fileName, const std::vector<PackedFile>& assets,
-                                  const std::vector<std::string>& deps = {});
+                                  const std::vector<std::string>& deps = {}, const std::string& location = {});
   // Lists a bundle that was never packed (its load fails), with its assets and deps.
   void IndexMissing(const std::string& fileName, const std::vector<std::string>& assets,
                     const std::vector<std::string>& deps = {});
   // The folder URL of the packed bundles ("file://" + the out folder).
   std::string Location() const;
   std::string OutFolder() const;
+  // A folder URL whose bundles arrive only once the test opens their gate (`Open`): the
+  // packed files of the out folder, served by a test fetcher in the frame after opening.
+  static constexpr const char* kGatedLocation = "http://127.0.0.1:9/gated";
+  void Open(const std::string& fileName);
 
   // Steps frames until `done` holds (at most `limit` frames); returns whether it held. Each
   // frame first waits for the file reads of the requests in flight of `watched` proxies, so
@@ -53,6 +58,7 @@ class BundleFixture : public EngineFixture {
   std::map<std::string, tools::PackedBundle> packed;  // by file name
 
  private:
+  std::set<std::string> m_OpenGates;  // stored names
   std::vector<BundleProxyPtr> m_Watched;
   const BundleCache* m_WatchedCache = nullptr;
 };
