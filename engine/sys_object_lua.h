@@ -4,6 +4,9 @@
 //
 //   RegisterLuaSender<StringList>();   // next to the class's LuaClass registration
 //
+// Task events (`SysObjectEvent` members) are bound with `AddSysObjectEvent`, after which
+// scripts write `task.FinishedEvent:Add(fn)` and `:Remove(fn)` as for any event.
+//
 // Include this header in every file that binds a callable taking or giving `SysObject*`
 // (an `ACTION_SYSOBJECT` parameter, a task event), so the conversion below is the one used.
 //
@@ -13,11 +16,17 @@
 // may free. A sender whose class was never registered also arrives as nil with an error line.
 // Scripts passing a `SysObject*` back give nil (nothing else converts).
 
+#include <map>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
+#include "engine/action_sysobject.h"
 #include "engine/sys_object.h"
+#include "platform/lua/lua_class.h"
 #include "platform/lua/lua_stack.h"
 
 namespace fv {
@@ -76,3 +85,50 @@ struct LuaStack<fv::SysObject*> {
   static void Push(lua_State* L, fv::SysObject* sender) { fv::sys_object_lua_detail::Push(L, sender); }
 };
 }  // namespace fv::platform
+
+namespace fv {
+
+namespace sys_object_lua_detail {
+// obj.Event:Add(fn) / :Remove(fn) over a SysObjectEvent member, which native code adds to by
+// id: the id each (instance, function) pair was given is remembered for its removal.
+template <class T, class C>
+class SysObjectEventAccess final : public platform::lua_detail::EventAccess {
+ public:
+  explicit SysObjectEventAccess(SysObjectEvent C::*member) : m_Member(member) {}
+  void Add(lua_State* L, int owner, int fn) override {
+    T* self = platform::lua_detail::EventOwner<T>(L, owner, name);
+    auto h = platform::LuaStack<platform::Action<SysObject*>>::Get(L, fn, 1, name.c_str());
+    if (!h) return;
+    const int id = (self->*m_Member).Add([h](SysObject* sender) { h(sender); });
+    m_Ids[{self, h.Identity()}].push_back(id);
+  }
+  bool Remove(lua_State* L, int owner, int fn) override {
+    T* self = platform::lua_detail::EventOwner<T>(L, owner, name);
+    auto h = platform::LuaStack<platform::Action<SysObject*>>::Get(L, fn, 1, name.c_str());
+    auto it = m_Ids.find({self, h.Identity()});
+    if (it == m_Ids.end()) return false;
+    const int id = it->second.back();
+    it->second.pop_back();
+    if (it->second.empty()) m_Ids.erase(it);
+    (self->*m_Member).Remove(id);
+    return true;
+  }
+
+ private:
+  SysObjectEvent C::*m_Member;
+  std::map<std::pair<const void*, const void*>, std::vector<int>> m_Ids;
+};
+}  // namespace sys_object_lua_detail
+
+// Binds the task event `member` of T's instances as `obj.<name>` for scripts.
+template <class T, class C>
+void AddSysObjectEvent(platform::LuaEnv& env, const platform::LuaClass<T>& cls, std::string_view name,
+                       SysObjectEvent C::*member) {
+  static_assert(std::is_base_of_v<C, T>, "an event of another class");
+  auto access = std::make_unique<sys_object_lua_detail::SysObjectEventAccess<T, C>>(member);
+  access->name = cls.Info().name + "." + std::string(name);
+  platform::lua_detail::AddEvent(platform::lua_detail::StateOf(env), const_cast<platform::LuaClassInfo*>(&cls.Info()),
+                                 name, std::move(access));
+}
+
+}  // namespace fv

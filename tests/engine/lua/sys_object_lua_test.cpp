@@ -71,3 +71,38 @@ TEST_F(SysObjectLua, NullAndUnknownSendersArriveAsNil) {
 
 }  // namespace
 }  // namespace fv::test
+
+namespace fv::test {
+namespace {
+
+class FakeTask : public SysObject, public std::enable_shared_from_this<FakeTask> {
+ public:
+  SysObjectEvent FinishedEvent;
+  int done = 0;
+};
+
+// Scripts add to and remove from a task event by function; the handler gets the task.
+TEST_F(SysObjectLua, TaskEventsAddAndRemoveByFunction) {
+  platform::LuaClass<FakeTask> cls(env, "FakeTask");
+  cls.Field("done", &FakeTask::done);
+  AddSysObjectEvent(env, cls, "FinishedEvent", &FakeTask::FinishedEvent);
+  RegisterLuaSender<FakeTask>();
+  auto task = std::make_shared<FakeTask>();
+  task->done = 7;
+  env.SetGlobal("task", task);
+  Run(R"(
+    seen = {}
+    function onDone(sender) seen[#seen + 1] = sender.done end
+    task.FinishedEvent:Add(onDone)
+    task.FinishedEvent:Add(onDone)
+  )");
+  task->FinishedEvent.Raise(task.get());
+  EXPECT_EQ(task->FinishedEvent.Count(), 2u);
+  Run("assert(task.FinishedEvent:Remove(onDone)); assert(#seen == 2 and seen[1] == 7)");
+  task->FinishedEvent.Raise(task.get());
+  Run("assert(task.FinishedEvent:Remove(onDone)); assert(not task.FinishedEvent:Remove(onDone)); assert(#seen == 3)");
+  EXPECT_EQ(task->FinishedEvent.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace fv::test
