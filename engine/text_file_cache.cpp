@@ -14,11 +14,6 @@ namespace fv {
 
 namespace {
 
-LuaLoaderDelegate& LastLoader() {
-  static LuaLoaderDelegate loader;
-  return loader;
-}
-
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
@@ -53,9 +48,7 @@ std::optional<std::string> TextFileCache::LoadFileFromBundle(std::string_view na
   return text->bytes();
 }
 
-void InstallScriptModuleLoader(LuaLoaderDelegate loader) { LastLoader() = std::move(loader); }
-
-const LuaLoaderDelegate& InstalledScriptModuleLoader() { return LastLoader(); }
+void InstallScriptModuleLoader(LuaLoaderDelegate loader) { LuaScriptMgr::Instance()->SetLoader(std::move(loader)); }
 
 ScriptLoaderBinding::ScriptLoaderBinding(ITextFileCache* cache) : m_Target(std::make_shared<ITextFileCache*>(cache)) {
   InstallScriptModuleLoader([target = std::weak_ptr<ITextFileCache*>(m_Target)](const std::string& path) {

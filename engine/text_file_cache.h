@@ -20,6 +20,7 @@
 
 #include "engine/bundle_cache.h"
 #include "engine/file_index.h"
+#include "engine/lua_script_mgr.h"
 #include "engine/string_key_map.h"
 
 namespace fv {
@@ -61,14 +62,10 @@ class TextFileCache : public ITextFileCache {
   std::string m_BundlePath;
 };
 
-// What the Lua VM owner asks for a module: the slashed module path ("ui/main") to the
-// source bytes, or nullopt to let the VM's other searchers try.
-using LuaLoaderDelegate = std::function<std::optional<std::string>(const std::string& path)>;
-
-// Installs `loader` as the module loader of the Lua VM owner (made on first use).
+// Installs `loader` as the source provider of the Lua VM owner (`LuaScriptMgr`, made on
+// first use): the slashed module path ("ui/main") to the source, or nullopt to let the VM's
+// other searchers try.
 void InstallScriptModuleLoader(LuaLoaderDelegate loader);
-// The loader installed last (empty before any).
-const LuaLoaderDelegate& InstalledScriptModuleLoader();
 
 // Keeps a script cache's module loader from outliving the cache.
 class ScriptLoaderBinding {

@@ -6,10 +6,26 @@
 #include <optional>
 #include <string>
 
+#include "engine/lua_script_mgr.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"
 
 namespace fv {
 namespace {
+
+// What `require` of `module` gives through the Lua VM owner: the module's value as text,
+// or the error.
+std::string Require(const std::string& module) {
+  auto mgr = LuaScriptMgr::Instance();
+  try {
+    mgr->DoString("required = require(" + LuaScriptMgr::LuaLiteral(module) + ")", "test");
+  } catch (const LuaException& e) {
+    return std::string("error: ") + e.what();
+  }
+  return mgr->GetFromLua<std::string>("required");
+}
+
+// The source the module loader gives for `module` (dots become slashes), if any.
+std::optional<std::string> Source(std::string module) { return LuaScriptMgr::Instance()->LuaLoader(module); }
 
 class TextFileCacheTest : public test::BundleFixture {
  protected:
@@ -46,11 +62,10 @@ TEST_F(TextFileCacheTest, TheScriptCacheIsTheModuleLoaderWhileItLives) {
   {
     auto scripts = std::make_shared<LuaFileCache>("bin.x", "assets/fernvale/bin");
     scripts->Init(cache, index);
-    ASSERT_TRUE(InstalledScriptModuleLoader());
-    EXPECT_EQ(InstalledScriptModuleLoader()("ui/main"), std::optional<std::string>("return 'main'"));
-    EXPECT_EQ(InstalledScriptModuleLoader()("ui/none"), std::nullopt);
+    EXPECT_EQ(Require("ui.main"), "main");
+    EXPECT_EQ(Source("ui.none"), std::nullopt);
   }
-  EXPECT_EQ(InstalledScriptModuleLoader()("ui/main"), std::nullopt);
+  EXPECT_EQ(Source("ui.main"), std::nullopt) << "the loader forgets a destroyed cache";
 }
 
 TEST_F(TextFileCacheTest, DevelopmentCachesReadBelowTheirFolderOnly) {
@@ -59,7 +74,7 @@ TEST_F(TextFileCacheTest, DevelopmentCachesReadBelowTheirFolderOnly) {
   dir.Write("Assets/Localization/en/Plain", "plain");
   dir.Write("Assets/secret.lua", "leak");
   DevLuaFileCache scripts((dir / "Assets/LuaScript").string());
-  EXPECT_EQ(InstalledScriptModuleLoader()("a/b/c"), std::optional<std::string>("return 'abc'"));
+  EXPECT_EQ(Require("a.b.c"), "abc");
   DevTextFileCache texts((dir / "Assets/Localization/en").string());
   EXPECT_EQ(texts.LoadFileContent("Common.bytes"), std::optional<std::string>("k=v"));
   EXPECT_EQ(texts.LoadFileContent("Common"), std::nullopt) << "no extension is added";
