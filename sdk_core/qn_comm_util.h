@@ -27,6 +27,10 @@ class QNCommUtil {
   // Throws FormatException for a part that is not a decimal integer (sign and surrounding
   // white space allowed; an empty part is not), and std::out_of_range for one beyond 32 bits.
   static int CompareVersion(NullableText curVer, NullableText targetVer);
+
+  // The runtime extension's `IsBuildWithDebug` (plugin_runtime_ext.h); false without an
+  // extension. Main thread.
+  static bool IsBuildWithDebugTool();
 };
 
 }  // namespace fv::QNSDK::Plugin
