@@ -54,41 +54,4 @@ int QNCommUtil::CompareVersion(NullableText curVer, NullableText targetVer) {
 }
 
 
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
-
-namespace detail {
-
-std::int32_t ParseInt32(std::string_view part) {
-  std::size_t begin = 0;
-  std::size_t end = part.size();
-  while (begin < end && IsSpace(part[begin])) ++begin;
-  while (end > begin && IsSpace(part[end - 1])) --end;
-  std::string_view text = part.substr(begin, end - begin);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) throw FormatException("not a 32-bit integer: \"" + std::string(part) + "\"");
-  std::int64_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') throw FormatException("not a 32-bit integer: \"" + std::string(part) + "\"");
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-      throw std::out_of_range("beyond 32 bits: \"" + std::string(part) + "\"");
-    }
-  }
-  std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<std::int32_t>::max()) {
-    throw std::out_of_range("beyond 32 bits: \"" + std::string(part) + "\"");
-  }
-  return static_cast<std::int32_t>(value);
-}
-
-}  // namespace detail
-
 }  // namespace fv::QNSDK::Plugin
