@@ -3,6 +3,7 @@
 #include "app/build_date.h"
 #include "app/http_client.h"
 #include "app/local_storage.h"
+#include "app/localization.h"
 #include "app/logic_context.h"
 #include "app/lua_mono.h"
 #include "app/lua_scene_manager.h"
@@ -23,6 +24,7 @@ void BindApp(platform::LuaEnv& env) {
   LuaMono::Bind(env);
   LuaSceneManager::Bind(env);
   HttpClient::Bind(env);
+  Localization::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
