@@ -2,6 +2,10 @@
 // under ThreadSanitizer these runs show that nothing else is shared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/engine_system.h"
+#include "engine/file_manager.h"
 #include "engine/load_file_indices_task.h"
 #include "engine/patch_indices_task.h"
 #include "engine/read_file_indices_task.h"
@@ -45,7 +49,8 @@ TEST_F(IndexWorkersConcurrentTest, ReadersAndPatchPublishThroughDoneFlag) {
 TEST_F(IndexWorkersConcurrentTest, StartUpLoadWithWorker) {
   WriteFile(Streaming("Version/FileIndex.bytes"), IndexText({Entry("a.x", "s")}));
   WriteFile(Persistent("Version/FileIndex.bytes"), IndexText({Entry("a.x", "d", WriteStored("a.x", "d", "a"))}));
-  auto task = std::make_shared<LoadFileIndicesTask>(Streaming("Version/FileIndex.bytes"), Persistent("Version/FileIndex.bytes"));
+  auto task = std::make_shared<LoadFileIndicesTask>(engine->FileManager()->FullAppFileIndicesUrl(),
+                                                    engine->FileManager()->FullDynamicFileIndicesPath());
   task->Run();
   StepUntil([&] { return task->Finished(); });
   std::string hash;
