@@ -32,7 +32,12 @@ void PatchFileIndicesTask::ThreadFunc() {
   if (!std::filesystem::exists(m_FileName, ec) && !std::filesystem::exists(m_FileName + ".bak", ec)) {
     Log::LogWarning("PatchFileIndicesTask: no index at " + m_FileName + ", starting an empty one");
   } else {
-    const std::optional<std::string> text = FileUtil::ReadWithBackup(m_FileName);
+    std::optional<std::string> text;
+    try {
+      text = FileUtil::ReadWithBackup(m_FileName);
+    } catch (const std::exception& error) {
+      Log::LogException(error);
+    }
     if (!text) {
       // Going on would rewrite the index without the entries that could not be read.
       Fail("PatchFileIndicesTask: can't read " + m_FileName);

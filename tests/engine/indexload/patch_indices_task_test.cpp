@@ -105,17 +105,23 @@ TEST_F(PatchIndicesTaskTest, NothingToMergeTouchesNothing) {
 }
 
 // An index that exists but cannot be read fails the patch and writes nothing: going on
-// would rewrite it without the entries that could not be read.
+// would rewrite it without the entries that could not be read. (A folder stands in for an
+// unreadable file: the tests may run as root, for whom no file is unreadable.)
 TEST_F(PatchIndicesTaskTest, UnreadableIndexFailsAndWritesNothing) {
-  std::filesystem::create_directories(IndexPath());
-  ConsoleCapture capture;
-  const auto task = Patch(List({Entry("a.x", "1")}));
-  EXPECT_FALSE(task->Success());
-  EXPECT_EQ(task->Error(), "PatchIndicesTask Write Failed To " + IndexPath());
-  EXPECT_TRUE(capture.Contains("PatchIndicesTask Write Failed To " + IndexPath()));
-  EXPECT_TRUE(std::filesystem::is_directory(IndexPath()));
-  EXPECT_FALSE(std::filesystem::exists(IndexPath() + ".tmp"));
-  EXPECT_FALSE(std::filesystem::exists(IndexPath() + ".bak"));
+  for (const char* unreadable : {"", ".bak"}) {
+    SCOPED_TRACE(unreadable);
+    std::error_code ec;
+    std::filesystem::remove_all(Persistent("Version"), ec);
+    std::filesystem::create_directories(IndexPath() + unreadable);
+    ConsoleCapture capture;
+    const auto task = Patch(List({Entry("a.x", "1")}));
+    EXPECT_FALSE(task->Success());
+    EXPECT_EQ(task->Error(), "PatchIndicesTask Write Failed To " + IndexPath());
+    EXPECT_TRUE(capture.Contains("PatchIndicesTask Write Failed To " + IndexPath()));
+    EXPECT_TRUE(std::filesystem::is_directory(IndexPath() + unreadable));
+    EXPECT_EQ(std::filesystem::is_regular_file(IndexPath()), false);
+    EXPECT_FALSE(std::filesystem::exists(IndexPath() + ".tmp"));
+  }
 }
 
 // A failure at any step of the replacement fails the patch, and the old index (or its
