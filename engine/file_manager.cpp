@@ -4,6 +4,7 @@
 #include "engine/engine_system.h"
 #include "engine/file_util.h"
 #include "engine/load_file_indices_task.h"
+#include "engine/load_version_task.h"
 #include "engine/log.h"
 #include "engine/patch_indices_task.h"
 #include "platform/core/application.h"
@@ -40,6 +41,22 @@ std::string FileManager::FullAppFileIndicesUrl() const {
 }
 std::string FileManager::FullDynamicFileIndicesPath() const {
   return FileUtil::PathCombine(Context(*this).PersisDataPath(), kIndexFile);
+}
+
+std::shared_ptr<LoadVersionTask> FileManager::LoadVersionFile(ACTION_SYSOBJECT finished) {
+  std::shared_ptr<LoadVersionTask> task;
+  if (Context(*this).DevelopMode()) {
+    task = std::make_shared<DevLoadVersionTask>(FullAppVersionUrl(), FullDynamicVersionPath());
+  } else {
+    task = std::make_shared<LoadVersionTask>(FullAppVersionUrl(), FullDynamicVersionPath());
+  }
+  if (finished) task->FinishedEvent.Add(std::move(finished));
+  task->Run();
+  return task;
+}
+
+bool FileManager::WriteLocalVersion(const VersionPtr& version) const {
+  return LoadVersionTask::WriteDynamicVersionFile(version, FullDynamicVersionPath());
 }
 
 std::shared_ptr<BaseLoadFileIndicesTask> FileManager::LoadFileIndices(ACTION_SYSOBJECT finished) {

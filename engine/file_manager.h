@@ -25,10 +25,12 @@
 #include "engine/action_sysobject.h"
 #include "engine/base_manager.h"
 #include "engine/file_index.h"
+#include "engine/version.h"
 
 namespace fv {
 
 class BaseLoadFileIndicesTask;
+class LoadVersionTask;
 class PatchIndicesTask;
 
 // Chooses which entries of a remote index to download.
@@ -46,6 +48,12 @@ class FileManager : public BaseManager {
   std::string FullDynamicVersionPath() const;
   std::string FullAppFileIndicesUrl() const;
   std::string FullDynamicFileIndicesPath() const;
+
+  // Development mode: a `DevLoadVersionTask`, otherwise a `LoadVersionTask`, over the two
+  // version locations; `finished` (optional) gets the task.
+  std::shared_ptr<LoadVersionTask> LoadVersionFile(ACTION_SYSOBJECT finished = {});
+  // Rewrites the hot-update version file (`LoadVersionTask::WriteDynamicVersionFile`).
+  [[nodiscard]] bool WriteLocalVersion(const VersionPtr& version) const;
 
   // Development mode: a `DevLoadFileIndicesTask` over the project data folder, the relative
   // path and "Localization"; otherwise a `LoadFileIndicesTask` over the shipped and

@@ -6,8 +6,10 @@
 #include "engine/dev_load_file_indices_task.h"
 #include "engine/engine_system.h"
 #include "engine/load_file_indices_task.h"
+#include "engine/load_version_task.h"
 #include "platform/core/console.h"
 #include "tests/engine/indexload/indexload_fixture.h"
+#include "tools/pack_content.h"
 
 namespace fv {
 namespace {
@@ -73,6 +75,53 @@ TEST_F(FileManagerTest, LoadInstallsAndReplacesTables) {
   EXPECT_FALSE(Files().ResIndices()->HasAssetInfo("OnlyFirst"));
   EXPECT_EQ(Files().ResIndices()->GetAssetInfo("Both")->VirtualPath(), "b.x");
   EXPECT_EQ(m_Resources->installed.size(), 2u);
+}
+
+// What `fernvale pack content` ships is what the game loads: the packed folder as the
+// streaming folder gives the packed version and every bundle at its stored name; a
+// written hot-update version is read back.
+TEST_F(FileManagerTest, LoadsWhatThePackerShips) {
+  m_Dir.Write("content/bin/assets/fernvale/bin/Launcher.bytes", "return {}\n");
+  m_Dir.Write("content/ui/Main.bytes", "ui");
+  m_Dir.Write("content/Resources/config.bytes", "{}");
+  tools::PackedContent packed;
+  std::string error;
+  tools::PackContentParams params;
+  params.contentFolder = m_Dir / "content";
+  params.outFolder = Streaming();
+  params.version = "1.0.2";
+  ASSERT_TRUE(tools::PackContent(params, packed, error))
+      << error;
+
+  auto version = Files().LoadVersionFile();
+  StepUntil([&] { return version->Finished(); });
+  ASSERT_NE(version->AppBundleVersion(), nullptr);
+  EXPECT_EQ(version->AppBundleVersion()->ToString(), "1.0.2");
+  EXPECT_EQ(version->DynamicUpdateVersion(), Version::Empty());
+  engine->SetAppBundleVersion(version->AppBundleVersion());
+  engine->SetDynamicUpdatedVersion(version->AppBundleVersion());
+
+  auto load = Files().LoadFileIndices();
+  StepUntil([&] { return load->Finished(); });
+  ASSERT_TRUE(load->Success());
+  EXPECT_EQ(load->ResIndices()->BundleCount(), 2);
+  for (const tools::PackedBundle& bundle : packed.bundles) {
+    SCOPED_TRACE(bundle.fileName);
+    std::string hash;
+    const std::string url = load->ResIndices()->GetBundleURL(bundle.fileName, hash);
+    EXPECT_EQ(url, engine->StreamAssetsUrl());
+    EXPECT_EQ(FileUtil::GetMD5(FileUtil::PathCombine(Streaming(), StoredFileName(bundle.fileName, hash))), bundle.md5);
+  }
+  ASSERT_TRUE(load->ResIndices()->HasAssetInfo("Main.bytes"));
+  EXPECT_EQ(load->ResIndices()->GetAssetInfo("Main.bytes")->VirtualPath(), "ui.x");
+  ASSERT_TRUE(load->ResIndices()->HasAssetInfo("config.bytes"));
+  EXPECT_EQ(load->ResIndices()->GetAssetInfo("config.bytes")->Storage(), AssetInfo::StorageMode::Resources);
+
+  ASSERT_TRUE(Files().WriteLocalVersion(Version::FromString("1.0.3")));
+  EXPECT_EQ(test::TempDir::Read(Persistent("Version/Version.bytes")), "1.0.3\n");
+  auto again = Files().LoadVersionFile();
+  StepUntil([&] { return again->Finished(); });
+  EXPECT_EQ(again->DynamicUpdateVersion()->ToString(), "1.0.3");
 }
 
 // A sender that is no index load leaves the tables and writes the error line.
