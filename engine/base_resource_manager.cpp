@@ -25,7 +25,7 @@ std::optional<std::string> BaseResourceManager::GetTxtTable(std::string_view nam
   return m_TxtCache->LoadFileContent(name);
 }
 
-void BaseResourceManager::SetResIndices(ResBundleIndicesPtr indices) {
+void BaseResourceManager::SetResBundleIndices(ResBundleIndicesPtr indices) {
   m_ResBundleIndices = indices ? std::move(indices) : std::make_shared<ResBundleIndices>();
 }
 

@@ -54,9 +54,11 @@ class BaseResourceManager : public BaseManager {
   // Loads assets by name and, with `needCache`, caches them before `finishCallback` runs.
   virtual void LoadAssets(const std::vector<std::string>* objNames, bool needCache, ACTION_SYSOBJECT finishCallback,
                           ACTION_SYSOBJECT processCallback) = 0;
-  // Installs the file-index lookup tables (the file manager calls it once indices are
-  // loaded); null installs empty tables.
-  virtual void SetResIndices(ResBundleIndicesPtr indices);
+  // Installs the file-index tables that bundles and assets are found by; the file manager
+  // calls it each time an index load finishes, before the load's callers hear of it. The
+  // tables replace, never merge with, the previous ones; null installs empty tables. Tasks
+  // already running keep the tables they started with.
+  virtual void SetResBundleIndices(ResBundleIndicesPtr indices);
 
   const ResBundleIndicesPtr& ResIndices() const { return m_ResBundleIndices; }
   StrongAssetCache& AssetCache() { return m_ObsoleteAssetCache; }

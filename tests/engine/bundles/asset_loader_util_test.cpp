@@ -27,7 +27,7 @@ class AssetLoaderUtilTest : public test::BundleFixture {
   void SetUp() override {
     BundleFixture::SetUp();
     engine->SetRelativeAssetPath("Assets/FernVale");
-    engine->ResourceManager()->SetResIndices(index);
+    engine->ResourceManager()->SetResBundleIndices(index);
     WatchAll(*engine->ResourceManager()->GetBundleCache());
     PackIndexed("ui.x", {{"ui/a.bytes", "A"}, {"ui/b.bytes", "B"}}, {"shared.x"});
     PackIndexed("shared.x", {{"shared/s.bytes", "S"}});

@@ -29,7 +29,7 @@ class ResourceManagerTest : public test::BundleFixture {
     engine->SetRelativeAssetPath("Assets/FernVale");
     manager = dynamic_cast<ResourceManager*>(engine->ResourceManager());
     ASSERT_NE(manager, nullptr);
-    manager->SetResIndices(index);
+    manager->SetResBundleIndices(index);
     WatchAll(*manager->GetBundleCache());
   }
 
