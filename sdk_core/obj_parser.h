@@ -198,10 +198,11 @@ class ObjParser {
       } else {
         Mismatch("a number", json);
       }
-      if (std::isfinite(value) && std::abs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+      T narrowed{};
+      if (!platform::json_mapper_detail::NarrowFloat(value, narrowed)) {
         throw std::out_of_range("Value was either too large or too small for its number member.");
       }
-      out = static_cast<T>(value);
+      out = narrowed;
     } else if constexpr (std::same_as<T, std::string>) {
       if (json.is_string()) {
         out = json.template get<std::string>();
