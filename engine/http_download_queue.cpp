@@ -2,10 +2,25 @@
 
 #include <filesystem>
 
+#include "engine/file_names.h"
 #include "engine/file_util.h"
 #include "engine/log.h"
 
 namespace fv {
+
+std::string CheckContentEntry(const BundleFileInfo& entry) {
+  if (!IsSafeContentName(entry.FileName())) return "unsafe file name";
+  if (!IsSafeContentHash(entry.ContentHash())) return "unsafe content hash";
+  return {};
+}
+
+std::string PrintableName(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
 
 namespace {
 std::string TargetKey(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }

@@ -16,10 +16,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/file_index.h"
 #include "engine/http_download_task.h"
 #include "engine/script_containers.h"
 
 namespace fv {
+
+// "" when the entry's file name and content hash may become a path and a URL (the rules of
+// file_names.h), else why not. Entries come from a remote index, so the update tasks check
+// each one before any file or URL is made from it.
+std::string CheckContentEntry(const BundleFileInfo& entry);
+// `text` with control characters shown as "?", for log lines about names that were refused.
+std::string PrintableName(std::string_view text);
 
 class HttpDownloadQueue {
  public:

@@ -126,9 +126,14 @@ void HttpDownloadTask::ThreadFunc() {
     Log::LogError(m_Error);
     return;
   }
-  if (!FileUtil::CreateDirectory(m_FileName)) {
+  // The parent folder, also when the file name has no extension (which the folder helper
+  // would take for a folder name).
+  std::error_code folderError;
+  const std::filesystem::path folder = std::filesystem::path(m_FileName).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, folderError);
+  if (folderError || (!folder.empty() && !std::filesystem::is_directory(folder, folderError))) {
     m_Error = StringExtensions::FormatWith("Can Not Create Directory For {0}", m_FileName);
-    Log::LogError(m_Error);
+    Log::LogError(m_Error + (folderError ? ": " + folderError.message() : std::string()));
     return;
   }
   const std::string tempPath = m_FileName + ".tmp";

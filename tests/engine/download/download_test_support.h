@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "engine/coroutine_task.h"
+#include "engine/engine_config.h"
+#include "engine/file_index.h"
+#include "engine/file_names.h"
 #include "engine/file_util.h"
 #include "engine/http_download_task.h"
 #include "tests/engine/engine_fixture.h"
@@ -153,5 +156,33 @@ class DownloadFixture : public EngineFixture {
   LoopbackServer http;
   LoopbackServer https{LoopbackServer::Tls::TestCa};
 };
+
+// One entry of a remote index, and the bytes the server holds for it.
+struct ContentFile {
+  std::string name;
+  std::string hash;
+  std::string body;
+  std::string md5 = "(of body)";  // "(of body)": the body's MD5; otherwise as given
+
+  BundleFileInfoPtr Entry() const {
+    auto entry = std::make_shared<BundleFileInfo>(name);
+    entry->SetContentHash(hash);
+    entry->SetFileMd5(md5 == "(of body)" ? Md5Of(body) : md5);
+    entry->SetSize(static_cast<std::int64_t>(body.size()));
+    return entry;
+  }
+  std::string Stored() const { return StoredFileName(name, hash); }
+};
+
+inline std::string IndexText(const std::vector<ContentFile>& files) {
+  FileIndices indices;
+  for (const ContentFile& f : files) indices.FileList().push_back(f.Entry());
+  return indices.ToText();
+}
+
+// The update tasks as the player build runs them: content hashes in stored and remote names.
+inline void UseNamesWithContentHash() {
+  if (!EngineConfig::AssetBundlesNameWithGUID.Value()) EngineConfig::AssetBundlesNameWithGUID.SetValue(true);
+}
 
 }  // namespace fv::test
