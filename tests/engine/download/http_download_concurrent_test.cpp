@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/http_download_files_task.h"
+#include "engine/in_game_update_task.h"
+#include "engine/update_files_task.h"
 #include "tests/engine/download/download_test_support.h"
 
 namespace fv {
@@ -91,6 +93,38 @@ TEST_F(HttpDownloadConcurrentTest, OneWriterPerTargetAcrossQueues) {
   EXPECT_GE(succeeded, 1);
   EXPECT_EQ(test::TempDir::Read(target), body);
   EXPECT_FALSE(test::AnyTempFileUnder(dir.path()));
+}
+
+// A prefetch stages 50 files, then the start-up update hashes and moves them in on the pool
+// while the main thread steps frames.
+TEST_F(HttpDownloadConcurrentTest, PrefetchThenUpdateOfFiftyFiles) {
+  test::UseNamesWithContentHash();
+  UpdateFilesTask::SetMainThreadBlockForTest([](std::chrono::milliseconds) {});
+  std::vector<test::ContentFile> files;
+  for (int i = 0; i < 50; ++i) {
+    files.push_back({.name = "p/f" + std::to_string(i) + ".x", .hash = "H" + std::to_string(i),
+                     .body = test::ContentBytes(4096 + 31 * i, 100 + i)});
+    http.Script("/base/" + files.back().Stored(), {.body = files.back().body});
+  }
+  const std::string text = test::IndexText(files);
+  http.Script("/remote_index", {.body = text});
+  auto prefetch = std::make_shared<InGameUpdateTask>(http.Url("/remote_index"), http.Url("/base"), test::Md5Of(text),
+                                                     nullptr, (dir / "persist/.fetch").string());
+  prefetch->Run();
+  RunToEnd(*prefetch);
+  EXPECT_TRUE(prefetch->Success());
+
+  dir.Write("persist/Version/FileIndex_Remote.bytes", text);
+  http.ClearRequests();
+  auto update = std::make_shared<UpdateFilesTask>(http.Url("/base"), (dir / "persist").string(),
+                                                  (dir / "persist/Version/FileIndex_Remote.bytes").string(), "", nullptr);
+  update->Run();
+  RunToEnd(*update);
+  UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
+  EXPECT_TRUE(update->Success());
+  EXPECT_EQ(update->MovedFromStagingCount(), 50);
+  EXPECT_EQ(http.RequestCount(), 0u);
+  for (const test::ContentFile& f : files) EXPECT_EQ(test::TempDir::Read(dir / ("persist/" + f.Stored())), f.body);
 }
 
 }  // namespace
