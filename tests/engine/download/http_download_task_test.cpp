@@ -32,6 +32,7 @@ TEST_F(HttpDownloadTaskTest, FaultTable) {
   struct Row {
     std::string name;
     bool overHttps = false;
+    bool selfSigned = false;  // over https from a server whose certificate nobody trusts
     std::function<std::vector<LoopbackReply>(const std::string& plainUrl)> replies{};
     std::string md5{};
     std::int64_t size = 0;
@@ -66,6 +67,10 @@ TEST_F(HttpDownloadTaskTest, FaultTable) {
        .overHttps = true,
        .replies = [](const std::string& plainUrl) { return std::vector<LoopbackReply>{LoopbackReply::Redirect(plainUrl)}; },
        .md5 = goodMd5, .size = 20000, .success = false, .attempts = 3, .errorHas = "Redirect refused: from https to http"},
+      {.name = "https with the trusted CA", .overHttps = true, .replies = one({.body = good}), .md5 = goodMd5,
+       .size = 20000, .success = true, .attempts = 1, .error = ""},
+      {.name = "https with an untrusted certificate", .selfSigned = true, .replies = one({.body = good}),
+       .md5 = goodMd5, .size = 20000, .success = false, .attempts = 0, .errorHas = "certificate"},
       {.name = "body larger than its index size", .replies = one({.body = good}), .md5 = goodMd5, .size = 12000,
        .success = false, .attempts = 3, .errorHas = "exceeds the limit of 12000 bytes"},
       {.name = "lower-case MD5 in the index", .replies = one({.body = good}),
@@ -77,11 +82,12 @@ TEST_F(HttpDownloadTaskTest, FaultTable) {
        .size = 20000, .success = true, .attempts = 1, .error = ""},
   };
 
+  LoopbackServer untrusted(LoopbackServer::Tls::SelfSigned);
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string path = "/files/f" + std::to_string(n) + ".x";
-    LoopbackServer& server = row.overHttps ? https : http;
+    LoopbackServer& server = row.selfSigned ? untrusted : row.overHttps ? https : http;
     http.Script(path, {.body = good});  // the target of the redirect row, never to be reached
     if (row.overHttps) {
       server.ScriptSequence(path, row.replies(http.Url(path)));
@@ -90,6 +96,7 @@ TEST_F(HttpDownloadTaskTest, FaultTable) {
     }
     http.ClearRequests();
     https.ClearRequests();
+    untrusted.ClearRequests();
     SetReadStall(row.readStallMs > 0 ? row.readStallMs : 20000);
 
     const std::string target = (dir / ("out/f" + std::to_string(n++) + ".x")).string();
