@@ -20,13 +20,15 @@ namespace fv {
 
 namespace {
 
+// The process-wide state below is never destroyed: pool threads may still be downloading
+// while static destructors run at exit.
 std::mutex& SettingsLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 HttpDownloadSettings& SettingsStore() {
-  static HttpDownloadSettings settings;
-  return settings;
+  static auto* settings = new HttpDownloadSettings;
+  return *settings;
 }
 
 // Targets of the downloads running in this process, so that two downloads never write one
@@ -34,8 +36,8 @@ HttpDownloadSettings& SettingsStore() {
 class TargetsInFlight {
  public:
   static TargetsInFlight& Get() {
-    static TargetsInFlight targets;
-    return targets;
+    static auto* targets = new TargetsInFlight;
+    return *targets;
   }
   bool Claim(const std::string& key) {
     std::lock_guard lock(m_Mutex);

@@ -191,6 +191,9 @@ TEST_F(UpdateFilesTaskTest, CancelRaisesCancelEvent) {
   EXPECT_EQ(canceled, 1);
   EXPECT_EQ(finished, 0);
   EXPECT_FALSE(task->Success());
+  // The download goes on after the cancel; let it end inside the test.
+  gates.Open("/base/a.H.x");
+  StepUntil([&] { return std::filesystem::exists(dir / "persist/a.H.x"); });
 }
 
 }  // namespace
