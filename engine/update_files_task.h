@@ -39,7 +39,7 @@
 #include "engine/action_sysobject.h"
 #include "engine/coroutine_task.h"
 #include "engine/file_index.h"
-#include "engine/filter_download_callback.h"
+#include "engine/file_manager.h"
 #include "engine/http_download_files_task.h"
 
 namespace fv {
