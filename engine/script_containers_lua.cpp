@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/script_containers.h"
+#include "engine/sys_object_lua.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 
@@ -57,6 +58,23 @@ LuaClass<M> BindKeyedMap(LuaEnv& env, std::string_view name) {
 }  // namespace
 
 void BindScriptContainers(LuaEnv& env) {
+  // Containers travel as the senders of asset-load callbacks (loaded names, progress).
+  RegisterLuaSender<StringList>();
+  RegisterLuaSender<IntList>();
+  RegisterLuaSender<FloatList>();
+  RegisterLuaSender<Vector2List>();
+  RegisterLuaSender<Vector3List>();
+  RegisterLuaSender<ObjectList>();
+  RegisterLuaSender<UObjectList>();
+  RegisterLuaSender<USceneObjectList>();
+  RegisterLuaSender<ObjectDictionary>();
+  RegisterLuaSender<StringIntDictionary>();
+  RegisterLuaSender<StringFloatDictionary>();
+  RegisterLuaSender<StringStringDictionary>();
+  RegisterLuaSender<StringObjectDictionary>();
+  RegisterLuaSender<UObjectDictionary>();
+  RegisterLuaSender<UTransformDictionary>();
+
   BindList<StringList, std::string>(env, "StringList")
       .Method("GetItemEx", [](const StringList& list, int i) -> const std::string& { return list.GetItemEx(i); });
   BindList<IntList, int>(env, "IntList");

@@ -375,11 +375,24 @@ void LuaEnv::FullGc() {
 }
 
 std::string LuaEnv::Traceback() const {
+  // Off the main thread the VM may be running: reading its stack would race.
+  if (!MainThread::IsCurrent()) return {};
   lua_Debug ar;
   if (!lua_getstack(m_L, 0, &ar)) return {};
-  luaL_traceback(m_L, m_L, nullptr, 0);
-  std::string text = lua_tostring(m_L, -1);
-  lua_pop(m_L, 1);
+  if (!lua_checkstack(m_L, 2)) return {};
+  // Built inside a protected call, so running out of memory gives "" rather than an error
+  // raised into whatever native code asked. Level 1 skips the helper itself.
+  const int top = lua_gettop(m_L);
+  lua_pushcfunction(m_L, [](lua_State* L) -> int {
+    luaL_traceback(L, L, nullptr, 1);
+    return 1;
+  });
+  std::string text;
+  if (lua_pcall(m_L, 0, 1, 0) == LUA_OK) {
+    std::size_t n = 0;
+    if (const char* s = lua_tolstring(m_L, -1, &n)) text.assign(s, n);
+  }
+  lua_settop(m_L, top);
   return text;
 }
 

@@ -126,8 +126,9 @@ class LuaEnv {
   void Tick();
   // A full collection.
   void FullGc();
-  // The traceback of the script call in progress, or empty text when no script is running
-  // (native code called from a script can report where it was called from).
+  // The traceback of the script call in progress, or empty text when no script is running,
+  // when called off the main thread, or when it cannot be built (native code called from a
+  // script can report where it was called from). Raises nothing.
   std::string Traceback() const;
   // Script references dropped off the main thread and not yet released.
   std::size_t PendingReleases() const;
