@@ -2,8 +2,9 @@
 // runs it, off the main thread): the client's 832-bit key for a 2,048-bit server key,
 // side by side with the 512-bit key the exchange was first written for and a 2,048-bit key,
 // each as median and worst of 30 generations. The AES envelope of a 16 KiB body (encrypt,
-// then decrypt, base64 both ways) is measured against its limit: bare OpenSSL EVP
-// AES-256-CBC over the same bytes, without base64.
+// then decrypt, base64 both ways) is measured against a peer, the same work on OpenSSL alone
+// (EVP AES-256-CBC and EVP_EncodeBlock / EVP_DecodeBlock), and against its limit, the bare
+// cipher without base64.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -81,6 +82,37 @@ void BM_Limit_EvpAes256Cbc16KiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBody.size()) * 2);
 }
 BENCHMARK(BM_Limit_EvpAes256Cbc16KiB);
+
+void BM_Peer_EvpAesAndEvpBase64_16KiB(benchmark::State& state) {
+  std::string cipher(kBody.size() + 16, '\0');
+  std::string text(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+  std::string decoded(cipher.size() + 3, '\0');
+  std::string plain(kBody.size() + 16, '\0');
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  const auto* key = reinterpret_cast<const unsigned char*>(kKey.data());
+  const auto* iv = reinterpret_cast<const unsigned char*>(kIV.data());
+  auto* c = reinterpret_cast<unsigned char*>(cipher.data());
+  auto* t = reinterpret_cast<unsigned char*>(text.data());
+  auto* d = reinterpret_cast<unsigned char*>(decoded.data());
+  auto* p = reinterpret_cast<unsigned char*>(plain.data());
+  for (auto _ : state) {
+    int a = 0, b = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv);
+    EVP_EncryptUpdate(ctx, c, &a, reinterpret_cast<const unsigned char*>(kBody.data()), static_cast<int>(kBody.size()));
+    EVP_EncryptFinal_ex(ctx, c + a, &b);
+    const int encoded = EVP_EncodeBlock(t, c, a + b);
+    // EVP_DecodeBlock keeps the zero bytes of the padding: the cipher length is known here.
+    EVP_DecodeBlock(d, t, encoded);
+    int e = 0, f = 0;
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv);
+    EVP_DecryptUpdate(ctx, p, &e, d, a + b);
+    EVP_DecryptFinal_ex(ctx, p + e, &f);
+    benchmark::DoNotOptimize(plain.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBody.size()) * 2);
+}
+BENCHMARK(BM_Peer_EvpAesAndEvpBase64_16KiB);
 
 }  // namespace
 
