@@ -4,13 +4,13 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/integer_text.h"
+
 namespace fv {
 
-// Reads a 32-bit signed decimal integer in the standard integer style: optional white space
-// (TAB, LF, VT, FF, CR, space) before and after, one optional leading "+" or "-", then at
-// least one decimal digit. Returns false (and sets `out` to 0) on anything else or on
-// overflow. Any thread.
-[[nodiscard]] bool TryParseInt32(std::string_view text, int& out);
+// The shared reader (platform/core/integer_text.h): a 32-bit signed decimal integer in the
+// standard integer style; false (and `out` 0) on anything else or on overflow.
+using platform::TryParseInt32;
 
 // Reads a text of exactly `outs.size()` parts separated by "." (the tags "1.2.3" and
 // "1920.1080"). Sets every output to 0 first; false when the part count differs. Otherwise

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/core/console.h"
+#include "platform/serialization/json_object_mapper.h"
 
 namespace fv::QNSDK::Plugin {
 
@@ -21,6 +25,23 @@ class MD5Util {
   // MD5 of the whole file. Throws std::runtime_error "md5file() fail, error:" followed by
   // the cause when the file is missing or cannot be read.
   static std::string MD5OfFile(const std::string& filePath);
+
+  // The object's serialized bytes: the JSON object mapper's text of its described members,
+  // so equal objects give equal bytes (and digests).
+  template <class T>
+  static std::vector<std::uint8_t> Object2Bytes(const T& obj) {
+    const std::string text = platform::JsonObjectMapper::WriteText(obj);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  }
+  // `GetMD5(Object2Bytes(*obj))`; for null the error line "obj is Null !" and "".
+  template <class T>
+  static std::string GetObjectMD5(const T* obj) {
+    if (obj == nullptr) {
+      platform::Console::Error("obj is Null !");
+      return {};
+    }
+    return GetMD5(Object2Bytes(*obj));
+  }
 
   // A 32-bit hash of the text's bytes (UTF-8, the platform's default encoding).
   static std::int32_t ToHash(std::string_view content);

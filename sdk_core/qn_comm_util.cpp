@@ -3,8 +3,11 @@
 #include "sdk_core/int32_text_private.h"
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string>
+
+#include "platform/core/application.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {
@@ -53,42 +56,123 @@ int QNCommUtil::CompareVersion(NullableText curVer, NullableText targetVer) {
   }
 }
 
-
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// The release letters whose last occurrence ends the numeric part of an engine version.
+constexpr std::string_view kReleaseLetters = "fcabde";
+
+bool IsPemTrim(char c) { return c == ' ' || c == '\r' || c == '\t'; }
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
 
 }  // namespace
 
-namespace detail {
-
-std::int32_t ParseInt32(std::string_view part) {
-  std::size_t begin = 0;
-  std::size_t end = part.size();
-  while (begin < end && IsSpace(part[begin])) ++begin;
-  while (end > begin && IsSpace(part[end - 1])) --end;
-  std::string_view text = part.substr(begin, end - begin);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) throw FormatException("not a 32-bit integer: \"" + std::string(part) + "\"");
-  std::int64_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') throw FormatException("not a 32-bit integer: \"" + std::string(part) + "\"");
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-      throw std::out_of_range("beyond 32 bits: \"" + std::string(part) + "\"");
-    }
-  }
-  std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<std::int32_t>::max()) {
-    throw std::out_of_range("beyond 32 bits: \"" + std::string(part) + "\"");
-  }
-  return static_cast<std::int32_t>(value);
+std::string QNCommUtil::CurEngineVersion() {
+  std::string version = platform::Application::engineVersion();
+  const std::size_t letter = version.find_last_of(kReleaseLetters);
+  if (letter != std::string::npos && letter > 0) version.resize(letter);
+  return version;
 }
 
-}  // namespace detail
+bool QNCommUtil::EngineHigherOrEqual(std::string_view ver) {
+  const std::string current = CurEngineVersion();
+  return CompareVersion(std::string_view(current), ver) >= 0;
+}
+
+const std::vector<const TypeInfo*>& QNCommUtil::GetAllTypes() {
+  // Its own list, separate from TypeUtil's, filled once.
+  static const std::vector<const TypeInfo*> types = TypeRegistry::CollectScannedTypes();
+  return types;
+}
+
+std::vector<const TypeInfo*> QNCommUtil::GetTypeOfBase(const TypeInfo* baseType) {
+  std::vector<const TypeInfo*> found;
+  if (baseType == nullptr) return found;
+  for (const TypeInfo* type : GetAllTypes()) {
+    if (!type->IsAbstract() && type->IsSubclassOf(*baseType)) found.push_back(type);
+  }
+  return found;
+}
+
+std::string QNCommUtil::ParsePemContent(NullableText content) {
+  if (!content || content->empty()) return {};
+  std::vector<std::string> lines;
+  std::string_view rest = *content;
+  for (;;) {
+    const std::size_t feed = rest.find('\n');
+    lines.emplace_back(rest.substr(0, feed));
+    if (feed == std::string_view::npos) break;
+    rest.remove_prefix(feed + 1);
+  }
+  return ParsePemLines(lines);
+}
+
+std::string QNCommUtil::ParsePemLines(const std::vector<std::string>& lines) {
+  if (lines.size() == 1) return lines.front();
+  std::string body;
+  for (const std::string& line : lines) {
+    std::string_view text = line;
+    while (!text.empty() && IsPemTrim(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsPemTrim(text.back())) text.remove_suffix(1);
+    if (text.empty() || text.starts_with("---")) continue;
+    body += text;
+  }
+  return body;
+}
+
+std::string QNCommUtil::ReadPemFile(const std::string& filepath) {
+  if (filepath.empty()) return {};
+  std::ifstream in(filepath, std::ios::binary);
+  if (!in) return {};
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return ParsePemLines(lines);
+}
+
+std::vector<std::uint8_t> QNCommUtil::FromBase64String(std::string_view value) {
+  std::string text(value);
+  while (text.size() % 4 != 0) text += '=';
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int values[4];
+    int padding = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + static_cast<std::size_t>(k)];
+      if (c == '=' && last && k >= 2) {
+        values[k] = 0;
+        ++padding;
+        continue;
+      }
+      // Padding only at the very end, and nothing but padding after it.
+      if (padding > 0 || (values[k] = Base64Value(c)) < 0) {
+        throw FormatException("The input is not a valid Base-64 string.");
+      }
+    }
+    const std::uint32_t group = (static_cast<std::uint32_t>(values[0]) << 18) |
+                                (static_cast<std::uint32_t>(values[1]) << 12) |
+                                (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
+    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+    if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
+  }
+  return bytes;
+}
+
+std::optional<std::string> QNCommUtil::Join(const std::vector<std::string>* partArr) {
+  if (partArr == nullptr || partArr->empty()) return std::nullopt;
+  std::string joined;
+  for (const std::string& part : *partArr) joined += part;
+  return joined;
+}
 
 }  // namespace fv::QNSDK::Plugin

@@ -113,6 +113,7 @@ struct AppSettings {
   SystemLanguage language = SystemLanguage::English;
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   std::string version = "1.0";
+  std::string engineVersion = "2021.3.16f1";
   std::string identifier = "com.fernvale.game";
   std::string productName = "FernVale";
   std::string companyName = "FernVale";
@@ -250,6 +251,13 @@ NetworkReachability Application::internetReachability() {
 }
 void Application::set_internetReachability(NetworkReachability reachability) {
   Locked([&](AppState& s) { s.reachability = reachability; });
+}
+
+std::string Application::engineVersion() {
+  return Locked([](AppState& s) { return s.engineVersion; });
+}
+void Application::set_engineVersion(std::string version) {
+  Locked([&](AppState& s) { s.engineVersion = std::move(version); });
 }
 
 std::string Application::version() {

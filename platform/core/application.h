@@ -148,6 +148,11 @@ class Application {
   static NetworkReachability internetReachability();
   static void set_internetReachability(NetworkReachability reachability);
 
+  // The version of the engine the player reports, release letter and all ("2021.3.16f1"
+  // unless set); the SDKs gate features on it.
+  static std::string engineVersion();
+  static void set_engineVersion(std::string version);
+
   // The build: "1.0", "com.fernvale.game", "FernVale" and "FernVale" unless set.
   static std::string version();
   static void set_version(std::string version);
