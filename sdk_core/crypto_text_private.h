@@ -1,5 +1,6 @@
 #pragma once
-// Base64 and PEM body helpers of the SDK core's ciphers.
+// Base64 writing and key wiping for the SDK core's ciphers (reading base64 and PEM bodies is
+// QNCommUtil's: `FromBase64String`, `ParsePemContent`).
 
 #include <cstdint>
 #include <string>
@@ -10,13 +11,8 @@ namespace fv::QNSDK::Plugin::detail {
 
 // Standard base64 with padding.
 std::string Base64Encode(std::string_view bytes);
-// Standard base64; missing "=" padding is added first and white space is skipped. Throws
-// FormatException for anything else that is not base64.
+// `QNCommUtil::FromBase64String` as bytes in a string.
 std::string Base64Decode(std::string_view text);
-// The base64 body of a PEM text: lines split at line feeds, trimmed of blanks, carriage
-// returns and tabs, empty lines and lines starting with "---" dropped, the rest joined. A
-// text of one line is its own body.
-std::string PemBody(std::string_view pem);
 
 // Overwrites the bytes before they are freed.
 void Wipe(std::string& bytes);

@@ -15,10 +15,12 @@
 #include "sdk_core/aes_util.h"
 #include "sdk_core/crypto_text_private.h"
 #include "sdk_core/date_util.h"
+#include "sdk_core/loom_util.h"
 #include "sdk_core/md5_util.h"
 #include "sdk_core/rsa_util.h"
 #include "sdk_core/sdk_log.h"
 #include "sdk_core/secure_random.h"
+#include "sdk_core/setting_loader.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {
@@ -61,10 +63,24 @@ const SDKLog& Log() { return QNPluginComm::Log(); }
 
 std::string Lengths(std::size_t bytes) { return "(" + std::to_string(bytes) + " bytes)"; }
 
+// The common settings asset; nothing when it is missing or of the wrong class. Its private
+// key field is never read.
+std::optional<HttpSecuritySettings> ReadCommonSettings() {
+  std::shared_ptr<CommSettings::CommSetting> setting;
+  try {
+    setting = SettingLoader::CommSetting();
+  } catch (const std::bad_cast&) {
+    return std::nullopt;
+  }
+  if (!setting) return std::nullopt;
+  return HttpSecuritySettings{.appId = setting->CurPlatformAppId(),
+                              .uniSdkToken = setting->UniSdkToken,
+                              .httpPublicKey = setting->HttpPublicKey};
+}
+
 std::optional<HttpSecuritySettings> ReadSettings() {
   const State& s = S();
-  if (!s.settings) return std::nullopt;
-  return s.settings();
+  return s.settings ? s.settings() : ReadCommonSettings();
 }
 
 void CompleteTask(bool result) {
@@ -72,22 +88,12 @@ void CompleteTask(bool result) {
   if (s.aesGetTask) s.aesGetTask->TrySetResult(result);
 }
 
-// Runs `action` on the main thread once `seconds` of scaled game time have passed.
-void QueueOnMainThread(std::function<void()> action, float seconds) {
-  const double due = platform::Time::time() + seconds;
-  auto id = std::make_shared<int>(0);
-  *id = platform::FrameHooks::Add(platform::FramePhase::EarlyUpdate, [action = std::move(action), due, id] {
-    if (platform::Time::time() < due) return;
-    platform::FrameHooks::Remove(*id);
-    action();
-  });
-}
-
 void ScheduleRetry() {
   State& s = S();
   s.aesGetState = AesGetState::idle;
   const std::uint64_t epoch = s.epoch;
-  QueueOnMainThread(
+  Util::LoomUtil::Initialize();
+  Util::LoomUtil::QueueOnMainThread(
       [epoch] {
         if (S().epoch == epoch) HttpSecurity::RequestAES(false);
       },

@@ -66,8 +66,8 @@ class HttpSecurity {
   // The session cipher's fixed IV agreed with the server: 16 upper-case hexadecimal digits
   // (false and nothing changed otherwise).
   static bool SetSessionIV(std::string_view iv);
-  // Where the settings come from (the common settings asset by default). A source that
-  // yields nothing counts as a missing server key.
+  // Where the settings come from; null (the default) reads the common settings asset
+  // through `SettingLoader::CommSetting()`. Nothing read counts as a missing server key.
   using SettingsSource = std::function<std::optional<HttpSecuritySettings>()>;
   static void SetSettingsSource(SettingsSource source);
 

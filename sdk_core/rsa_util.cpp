@@ -15,6 +15,7 @@
 
 #include "platform/core/console.h"
 #include "sdk_core/crypto_text_private.h"
+#include "sdk_core/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {
@@ -152,7 +153,7 @@ std::string RSAUtil::KeyToPem(const RsaKey& key, bool isPrivate) {
 RsaKey RSAUtil::PemToKey(bool isPrivate, std::string_view pem) {
   std::string der;
   try {
-    der = detail::Base64Decode(detail::PemBody(pem));
+    der = detail::Base64Decode(QNCommUtil::ParsePemContent(pem));
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -18,6 +18,9 @@
 #include "sdk_core/md5_util.h"
 #include "sdk_core/rsa_util.h"
 #include "sdk_core/sdk_log.h"
+#include "sdk_core/setting_loader.h"
+#include "platform/assets/resources.h"
+#include "tests/support/temp_dir.h"
 #include "tests/sdk_core/web/key_exchange_helpers.h"
 
 namespace fv::QNSDK::Plugin {
@@ -153,6 +156,15 @@ TEST_F(HttpSecurityTest, GoodExchangeAndEnvelopeRoundTrip) {
   EXPECT_EQ(exchange.method, "POST");
   EXPECT_EQ(exchange.Header("Content-Type"), "application/json");
   EXPECT_TRUE(exchange.body.starts_with("{\"pub_secret\":\"")) << exchange.body;
+  std::vector<std::string> sent;
+  for (const auto& [name, value] : exchange.headers) {
+    if (name == "Content-Type" || name.starts_with("Quillon-") || name == "sign" || name == "random" ||
+        name == "timestamp") {
+      sent.push_back(name);
+    }
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"Content-Type", "Quillon-App-ID", "Quillon-App-Version", "Quillon-Sdk-ID",
+                                            "Quillon-Sdk-Version", "sign", "random", "timestamp"}));
 
   // Envelope round trip: our envelope opens on the server, its answer opens here.
   const std::string text = "{\"uid\":42,\"name\":\"Grüße\"}";
@@ -281,6 +293,37 @@ TEST_F(HttpSecurityTest, ForcedRefreshReplacesTheSessionKey) {
   HttpSecurity::RequestAES(false);
   ASSERT_TRUE(RunUntil([] { return HttpSecurity::aesGetState() == AesGetState::completed; }));
   EXPECT_EQ(server.ExchangeCount(), 3u);
+}
+
+// By default the settings come from the common settings asset: the server key, the token
+// and the current platform's app id sign and secure the exchange; the private key field is
+// never read or logged.
+TEST_F(HttpSecurityTest, ReadsTheCommonSettingsAsset) {
+  test::TempDir dir;
+  nlohmann::json fields = {{"UniSdkToken", kToken},
+                           {"HttpPublicKey", server.PublicPem()},
+                           {"HttpPrivateKey", "PRIVATE-FIELD-VALUE"},
+                           {"PlatformData", {{{"Platform", 2}, {"AppID", "ios-app"}}, {{"Platform", 1}, {"AppID", kAppId}}}}};
+  dir.Write("Resources/QNSDKCommonSettings.asset",
+            nlohmann::json({{"class", "CommonSetting"}, {"fields", fields}}).dump());
+  platform::Resources::SetRoot(dir / "Resources");
+  SettingLoader::ResetForTests();
+  HttpSecurity::SetSettingsSource(nullptr);
+
+  Task<bool> ready = HttpSecurity::CheckReady(30);
+  ASSERT_TRUE(RunUntil([&] { return ready.IsCompleted(); }));
+  EXPECT_TRUE(ready.Result());
+  const QNWebRequest::Headers headers = HttpSecurity::MakeHeaders();
+  EXPECT_EQ(headers[1].second, kAppId);
+  bool ok = false;
+  QNWebRequest::PostWithCallback(server.BaseUrl() + "/v2/echo", RequestPostType::Json,
+                                 *HttpSecurity::MakeEncryptHttpReqJson("{}"),
+                                 [&](bool success, const std::string&) { ok = success; }, &headers);
+  ASSERT_TRUE(RunUntil([&] { return ok; }));
+  EXPECT_EQ(server.BadSignatures(), 0u);
+  EXPECT_FALSE(capture.Contains("PRIVATE-FIELD-VALUE"));
+  SettingLoader::ResetForTests();
+  platform::Resources::UnloadUnusedAssets();
 }
 
 // Without a session key nothing is encrypted, and no envelope with an empty value is made.
