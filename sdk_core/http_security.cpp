@@ -104,15 +104,16 @@ bool ValidSessionKeyLength(std::size_t bytes) { return bytes == 16 || bytes == 2
 
 // Why the reply gives no session key, or "" with `key` set.
 std::string ReadReply(const std::string& text, std::string& key) {
-  nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
-  if (!reply.is_object()) return "reply is not a JSON object";
+  nlohmann::ordered_json reply;
+  std::string error;
+  if (!platform::JsonObjectMapper::ParseText(text, reply, error) || !reply.is_object()) {
+    return "reply is not a JSON object";
+  }
   HttpResponse response;
-  if (auto it = reply.find("code"); it != reply.end() && !it->is_null()) {
-    if (!it->is_number_integer()) return "code is not an integer";
-    response.code = it->get<std::int32_t>();
+  if (const platform::JsonReadResult read = platform::JsonObjectMapper::Read(reply, response); !read.ok()) {
+    return "reply does not read: " + read.Summary();
   }
   if (response.code != 0) return "code " + std::to_string(response.code);
-  if (auto it = reply.find("data"); it != reply.end() && it->is_string()) response.data = it->get<std::string>();
   key = S().rsaLocal->Decrypt(response.data);
   if (key.empty()) return "data does not decrypt";
   if (!ValidSessionKeyLength(key.size())) {

@@ -18,12 +18,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/serialization/json_members.h"
+#include "platform/serialization/json_object_mapper.h"
 #include "sdk_core/qn_web_request.h"
 #include "sdk_core/sdk_task.h"
 
@@ -36,12 +38,27 @@ enum class AesGetState : std::int32_t {
   completed = 3,  // session key received, or given up for want of a server key
 };
 
-// The key-exchange reply. An absent `code` reads as 0.
+// The key-exchange reply, read with the JSON object mapper. An absent `code` reads as 0.
 struct HttpResponse {
   std::int32_t code = 0;
   std::string message{};
   std::string data{};  // base64 of the session key encrypted under our public key
 };
+constexpr auto JsonMembersOf(std::type_identity<HttpResponse>) {
+  using platform::JsonField;
+  return platform::JsonMembers(JsonField("code", &HttpResponse::code), JsonField("message", &HttpResponse::message),
+                               JsonField("data", &HttpResponse::data));
+}
+
+// The record `JsonArrayToList` reads a JSON array into.
+template <class T>
+struct Wrapper {
+  std::vector<T> array{};
+};
+template <class T>
+constexpr auto JsonMembersOf(std::type_identity<Wrapper<T>>) {
+  return platform::JsonMembers(platform::JsonField("array", &Wrapper<T>::array));
+}
 
 // What the security layer reads of the common settings asset.
 struct HttpSecuritySettings {
@@ -104,12 +121,16 @@ class HttpSecurity {
   // an empty value).
   static std::optional<std::string> MakeEncryptHttpReqJson(std::string_view data);
 
-  // The elements of a JSON array, read through the wrapper object {"array": ...}. Throws
-  // nlohmann::json::exception for text that is not such an array of T.
+  // The elements of a JSON array, read by the JSON object mapper through the wrapper object
+  // { "array": ... }. Throws std::invalid_argument (with the mapper's problems) for text that
+  // does not read as such an array of T.
   template <class T>
   static std::vector<T> JsonArrayToList(std::string_view json) {
     const std::string wrapped = "{ \"array\": " + std::string(json) + "}";
-    return nlohmann::json::parse(wrapped).at("array").get<std::vector<T>>();
+    Wrapper<T> wrapper;
+    std::string error;
+    if (!platform::JsonObjectMapper::ReadText(wrapped, wrapper, error)) throw std::invalid_argument(error);
+    return std::move(wrapper.array);
   }
 
   // Forgets the run's state (keys, session, exchange, SDK id, debug mode, hosts, IV and

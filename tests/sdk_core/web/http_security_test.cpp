@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <functional>
 #include <set>
@@ -457,9 +459,9 @@ struct Item {
   int id = 0;
   std::string name;
 };
-void from_json(const nlohmann::json& j, Item& item) {
-  item.id = j.value("id", 0);
-  item.name = j.value("name", "");
+constexpr auto JsonMembersOf(std::type_identity<Item>) {
+  using platform::JsonField;
+  return platform::JsonMembers(JsonField("id", &Item::id), JsonField("name", &Item::name));
 }
 
 // A JSON array reads through its wrapper object.
@@ -469,7 +471,8 @@ TEST(HttpSecurityJson, ArrayToList) {
   EXPECT_EQ(items[0].name, "a");
   EXPECT_EQ(items[1].id, 2);
   EXPECT_TRUE(HttpSecurity::JsonArrayToList<int>("[]").empty());
-  EXPECT_THROW(HttpSecurity::JsonArrayToList<int>("{\"a\":1}"), nlohmann::json::exception);
+  EXPECT_THROW(HttpSecurity::JsonArrayToList<int>("{\"a\":1}"), std::invalid_argument);
+  EXPECT_THROW(HttpSecurity::JsonArrayToList<int>("[1,"), std::invalid_argument);
 }
 
 // A server key too small for the client's public key PEM: the encryption fails, nothing is
