@@ -115,3 +115,4 @@ BENCHMARK(BM_LuaRead_PlainTable);
 
 }  // namespace
 }  // namespace fv
+BENCHMARK_MAIN();
