@@ -1,4 +1,4 @@
-// The cross-thread pieces of the SDK core's web layer under ThreadSanitizer: tasks completed
+// What crosses threads in the SDK core's web layer, under ThreadSanitizer: tasks completed
 // from pool threads, CheckTimeout's hand-over from its worker, and the key exchange, whose
 // key pair is made on the pool and handed back to the main thread.
 
