@@ -1,5 +1,6 @@
 #include "app/localization.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 
@@ -89,15 +90,21 @@ void Localization::ReloadWithLang() {
   textMap.clear();
 }
 
-std::vector<std::pair<std::string, std::string>> Localization::ParseTable(std::string_view text) {
+namespace {
+// The table's pairs as views into `text`, in first-seen order, later lines replacing
+// earlier ones; a byte-order mark at the start is dropped.
+std::vector<std::pair<std::string_view, std::string_view>> ParseViews(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
   std::unordered_map<std::string_view, std::size_t> at;
+  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  pairs.reserve(lines);
+  at.reserve(lines);
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
+    const std::string_view line = text.substr(start, end - start);
     start = end + 1;
     std::size_t p = 0;
     while (p < line.size() && line[p] == '=') ++p;
@@ -108,15 +115,21 @@ std::vector<std::pair<std::string, std::string>> Localization::ParseTable(std::s
     if (v == line.size()) continue;
     const std::string_view key = line.substr(p, keyEnd - p);
     const std::string_view value = line.substr(v);
-    if (auto it = at.find(key); it != at.end()) {
-      pairs[it->second].second = std::string(value);
+    auto [it, added] = at.try_emplace(key, pairs.size());
+    if (added) {
+      pairs.emplace_back(key, value);
     } else {
-      pairs.emplace_back(std::string(key), std::string(value));
-      at.emplace(key, pairs.size() - 1);  // a view into `text`, which outlives the map
+      pairs[it->second].second = value;
     }
-    if (end == text.size()) break;
   }
   return pairs;
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> Localization::ParseTable(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [key, value] : ParseViews(text)) out.emplace_back(key, value);
+  return out;
 }
 
 void Localization::LoadFile(const std::string& path) {
@@ -125,15 +138,15 @@ void Localization::LoadFile(const std::string& path) {
   try {
     const std::optional<std::string> bytes = Lookup() ? Lookup()(name) : std::nullopt;
     if (!bytes) throw TableMissing();
-    auto pairs = ParseTable(*bytes);
+    const auto pairs = ParseViews(*bytes);
     std::vector<std::string>& keys = keysDic[TableName(path)];
-    for (auto& [key, value] : pairs) {
-      keys.push_back(key);
-      if (textMap.contains(key)) {
-        platform::Console::Warning("Localization Error: Key:" + key + " is already exists in the dictionary!!");
-        continue;
+    keys.reserve(keys.size() + pairs.size());
+    for (const auto& [key, value] : pairs) {
+      keys.emplace_back(key);
+      auto [it, added] = textMap.try_emplace(keys.back(), value);
+      if (!added) {
+        platform::Console::Warning("Localization Error: Key:" + keys.back() + " is already exists in the dictionary!!");
       }
-      textMap.emplace(std::move(key), std::move(value));
     }
   } catch (const std::exception& e) {
     XDebug::LogException(std::string_view("Localization.LoadFile(" + name + ") " + e.what()));

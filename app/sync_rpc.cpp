@@ -1,6 +1,5 @@
 #include "app/sync_rpc.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -8,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "app/crash_manager.h"
@@ -21,13 +21,17 @@ namespace {
 std::mutex settingsLock;
 SyncRpcSettings settings;  // guarded by settingsLock
 
-// A file of our own for the body: the streaming download writes to a file.
+// A file of our own for the body (the streaming download writes to a file): made with
+// mkstemp, so no other user can have placed a file or link under that name.
 std::filesystem::path BodyFile() {
-  static std::atomic<unsigned> counter{0};
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = ".";
-  return dir / ("fv-kv-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".body");
+  if (ec) return {};
+  std::string pattern = (dir / "fv-kv-XXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return pattern;
 }
 }  // namespace
 
@@ -46,6 +50,10 @@ std::string SyncRpc::Invoke(std::string_view appId, std::string_view uid) {
   const SyncRpcSettings s = Settings();
   if (s.address.empty()) return {};
   const std::filesystem::path file = BodyFile();
+  if (file.empty()) {
+    XDebug::LogException(XException("SyncRpc.Invoke: no temporary file for the reply"));
+    return {};
+  }
   platform::StreamingDownloadOptions options;
   options.url = s.address + ":" + std::to_string(s.port) + "/v1/kv/" + std::string(appId) + "/?recurse";
   options.file = file;

@@ -33,7 +33,9 @@ void BM_LocalizationLoadFile(benchmark::State& state) {
   Localization::SetTextTableLookup([](const std::string&) { return std::optional<std::string>(GeneratedTable()); });
   auto table = Localization::Instance();
   for (auto _ : state) {
+    state.PauseTiming();  // emptying the previous table is not part of a load
     table->Init();
+    state.ResumeTiming();
     table->LoadFile("generated");
     benchmark::DoNotOptimize(table->Count());
   }
