@@ -14,7 +14,8 @@ std::shared_ptr<PrefObject> PrefObject::Clone() const {
 
 std::optional<std::string> PrefUtil::GetString(std::string_view key, std::optional<std::string> defVal) {
   if (!HasKey(key)) return defVal;
-  return platform::PlayerPrefs::GetString(key);
+  // A key of another type reads as the default, as the store reads it.
+  return platform::PlayerPrefs::GetString(key, defVal.value_or(std::string()));
 }
 
 void PrefUtil::SetString(std::string_view key, const std::optional<std::string>& val) {

@@ -121,6 +121,9 @@ TEST_F(PrefDataTest, ValuesSurviveAReload) {
   ASSERT_TRUE(mapped);
   EXPECT_EQ(mapped->Level, 4);
 
+  PlayerPrefs::SetInt("number", 3);  // a key of another type reads the default
+  EXPECT_EQ(StringPrefData("number", "fallback").Value(), "fallback");
+
   StringPrefData name("name", "none");
   name.set_Value(std::nullopt);
   EXPECT_FALSE(PlayerPrefs::HasKey("name"));
