@@ -175,6 +175,7 @@ class ResBundleIndices {
   void BuildAssetFromFile();
 
   BundleFileInfoPtr GetBundleFileInfo(std::string_view fileName) const;
+  // Asset names compare without regard to ASCII case.
   AssetInfoPtr GetAssetInfo(std::string_view assetName) const;
   bool HasBundleFileInfo(std::string_view fileName) const;
   bool HasAssetInfo(std::string_view assetName) const;
@@ -196,7 +197,8 @@ class ResBundleIndices {
   StringKeyMap<std::size_t> m_BundleFileInfos;  // name -> position in m_BundleOrder
   std::vector<BundleFileInfoPtr> m_BundleOrder;
   // Keyed by a view of the asset's own name: one copy of each name, however many assets.
-  std::unordered_map<std::string_view, AssetInfoPtr, TransparentStringHash, std::equal_to<>> m_AssetInfos;
+  // Asset names compare without regard to case, like asset paths everywhere else.
+  std::unordered_map<std::string_view, AssetInfoPtr, AsciiCaseHash, AsciiCaseEqual> m_AssetInfos;
   std::vector<BundleFileInfoPtr> m_ResourceFileInfos;
 };
 using ResBundleIndicesPtr = std::shared_ptr<ResBundleIndices>;

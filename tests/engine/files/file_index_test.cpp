@@ -285,6 +285,31 @@ TEST(ResBundleIndicesTest, BindingAndAssetTable) {
   EXPECT_EQ(table.GetAssetInfo("none"), nullptr);
 }
 
+// Asset names come with either case ("assets/fernvale/bin" and "assets/fernVale/localization/"
+// both appear); bundle file names stay exact.
+TEST(ResBundleIndicesTest, AssetNamesIgnoreCaseBundleNamesDoNot) {
+  ResBundleIndices table;
+  table.BuildBoundFileInfo(Entry("bin.x\tH\tM\t1\tAssets/FernVale/Bin/main.bytes\t", "streaming"));
+  table.BuildBoundFileInfo(Entry("local.x\tH\tM\t1\tassets/fernvale/bin/MAIN.bytes\t", "streaming"));
+  table.BuildAssetFromFile();
+
+  const struct { const char* name; bool found; } rows[] = {
+      {"assets/fernvale/bin/main.bytes", true},
+      {"ASSETS/FERNVALE/BIN/MAIN.BYTES", true},
+      {"Assets/FernVale/Bin/main.bytes", true},
+      {"assets/fernvale/bin/main.byte", false},
+      {"assets/fernvale/bin/main.bytes ", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(table.HasAssetInfo(row.name), row.found);
+  }
+  // One asset under both spellings: the later bundle wins, as for equal names.
+  EXPECT_EQ(table.GetAssetInfo("assets/fernvale/bin/main.bytes")->VirtualPath(), "local.x");
+  EXPECT_TRUE(table.HasBundleFileInfo("bin.x"));
+  EXPECT_FALSE(table.HasBundleFileInfo("BIN.x"));
+}
+
 TEST(ResBundleIndicesTest, NativeAssetPath) {
   ResBundleIndices table;
   table.BuildAssetInfo("hero", "Art/Hero.prefab", AssetInfo::StorageMode::Native);

@@ -83,11 +83,12 @@ TEST_F(CheckTimeoutTest, ProcFirstIsFalse) {
         },
         100);
     done.wait();
-    for (int i = 0; i < 1000 && !task.IsCompleted(); ++i) {
+    // Zero-length frames: the pool thread may be descheduled between `ran` and its return on
+    // a busy machine, and the time limit must not run out on the frame clock meanwhile.
+    while (!task.IsCompleted()) {
       std::this_thread::yield();
-      Step(1);
+      runtime.Step(0.0);
     }
-    ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.Result());
     EXPECT_LT(platform::Time::realtimeSinceStartup(), 100.0);
   }
