@@ -56,7 +56,7 @@ class ReversionControl {
   const ResolutionPtr& Resolution() const { return m_Resolution; }
   void SetResolution(ResolutionPtr resolution);  // null keeps the current value
   const VersionPtr& Version() const { return m_Version; }
-  void SetVersion(VersionPtr version);  // null is stored (readers treat it as Empty)
+  void SetVersion(VersionPtr version);  // null keeps the current value
   // Language name, TAB, resolution text, TAB, version text.
   std::string ToString() const;
 

@@ -1,10 +1,90 @@
 #pragma once
-// Entry points for the version file, the file index and downloads of the engine context.
+// The engine context's entry point for everything file-based: the version files, loading
+// the file indices and installing their tables, downloads, writing the hot-update version
+// and patching the hot-update index. Each entry point makes the matching task, subscribes
+// the caller's callbacks and runs it; the outcome travels in the task handed to the
+// callbacks (success flags, versions, tables, error texts). The tasks are returned as well,
+// for callers that poll.
+//
+// The file manager holds the current lookup tables (an empty set until the first index load
+// finishes; each load replaces them) and the download filter.
+//
+// Locations (from the engine context, joined by `FileUtil::PathCombine`):
+//   FullAppVersionUrl           streaming URL   + "Version/Version.bytes"
+//   FullDynamicVersionPath      persistent path + "Version/Version.bytes"
+//   FullAppFileIndicesUrl       streaming URL   + "Version/FileIndex.bytes"
+//   FullDynamicFileIndicesPath  persistent path + "Version/FileIndex.bytes"
+//
+// Main thread only.
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/action_sysobject.h"
 #include "engine/base_manager.h"
+#include "engine/file_index.h"
+#include "engine/version.h"
 
 namespace fv {
 
-class FileManager : public BaseManager {};
+class BaseLoadFileIndicesTask;
+class LoadVersionTask;
+class PatchIndicesTask;
+
+// Chooses which entries of a remote index to download.
+using FilterDownloadCallback =
+    std::function<std::vector<BundleFileInfoPtr>(const std::vector<BundleFileInfoPtr>& remote)>;
+
+class FileManager : public BaseManager {
+ public:
+  FileManager();
+  ~FileManager() override;
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+
+  std::string FullAppVersionUrl() const;
+  std::string FullDynamicVersionPath() const;
+  std::string FullAppFileIndicesUrl() const;
+  std::string FullDynamicFileIndicesPath() const;
+
+  // Development mode: a `DevLoadVersionTask`, otherwise a `LoadVersionTask`, over the two
+  // version locations; `finished` (optional) gets the task.
+  std::shared_ptr<LoadVersionTask> LoadVersionFile(ACTION_SYSOBJECT finished = {});
+  // Rewrites the hot-update version file (`LoadVersionTask::WriteDynamicVersionFile`).
+  [[nodiscard]] bool WriteLocalVersion(const VersionPtr& version) const;
+
+  // Development mode: a `DevLoadFileIndicesTask` over the project data folder, the relative
+  // path and "Localization"; otherwise a `LoadFileIndicesTask` over the shipped and
+  // hot-update index locations. `LoadFileIndicesHandler` installs the tables at its
+  // `PreFinishedEvent`, so `finished` (optional) already sees them.
+  std::shared_ptr<BaseLoadFileIndicesTask> LoadFileIndices(ACTION_SYSOBJECT finished = {});
+  // Makes the sender's tables the current ones, here and in the engine context's resource
+  // manager when there is one; a sender that is no index load (or has no tables) writes the
+  // error line "FileManager LoadFileIndices Null".
+  void LoadFileIndicesHandler(SysObject* sender);
+
+  // Merges `entries` into the hot-update index (`PatchIndicesTask`); `finished` optional.
+  std::shared_ptr<PatchIndicesTask> PatchFileIndices(FileIndicesPtr entries, ACTION_SYSOBJECT finished = {});
+
+  // The download filter; initially `DefaultFilterDownload`. The update processors set their
+  // own. An empty filter means "everything".
+  const FilterDownloadCallback& FilterDownload_CB() const { return m_FilterDownloadCallback; }
+  void SetFilterDownload_CB(FilterDownloadCallback filter) { m_FilterDownloadCallback = std::move(filter); }
+
+  // The current tables (never null).
+  const ResBundleIndicesPtr& ResIndices() const { return m_ResBundleIndices; }
+
+  // The remote entries, in remote order, that the current bundle table does not know or
+  // knows with another content hash (exact comparison: hashes carry case). Writes
+  // "FilterDownload:(local:{0}, remote:{1}, diff:{2})". The "Resources" pseudo-entry is not
+  // in the bundle table, so it is always chosen.
+  std::vector<BundleFileInfoPtr> DefaultFilterDownload(const std::vector<BundleFileInfoPtr>& remote) const;
+
+ private:
+  FilterDownloadCallback m_FilterDownloadCallback;
+  ResBundleIndicesPtr m_ResBundleIndices;
+};
 
 }  // namespace fv

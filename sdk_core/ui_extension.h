@@ -12,6 +12,15 @@ class UIExtension {
   static void SetActive(platform::Component& go, bool b);
   // Activates or deactivates the object of `go`'s parent; nothing for a root object.
   static void SetParentActive(platform::Component& go, bool b);
+  // Alpha 1 or 0; interactable and blocking pointer ray casts exactly when `visible`; the
+  // objects stay active. For any canvas group type with the engine's three setters (the
+  // engine layer has no canvas group of its own yet).
+  template <class CanvasGroup>
+  static void SetVisible(CanvasGroup& canvasGroup, bool visible) {
+    canvasGroup.set_alpha(visible ? 1.0f : 0.0f);
+    canvasGroup.set_interactable(visible);
+    canvasGroup.set_blocksRaycasts(visible);
+  }
   // Destroys the object of every child, last child first, by deferred destruction (gone at
   // the end of the frame).
   static void DestroyAll(platform::Transform& transform);

@@ -10,10 +10,14 @@
 
 #include <openssl/evp.h>
 
+#include "engine/file_names.h"
+#include "engine/file_util.h"
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/assets/bundle_format.h"
+#include "tools/pack_content.h"
+#include "tools/pack_files.h"
 
 namespace fv::tools {
 
@@ -23,6 +27,8 @@ using platform::BundleAsset;
 using platform::BundleContent;
 
 std::string LowerAscii(std::string text) { return platform::AssetPathKey(text); }
+
+}  // namespace
 
 bool CollectAssets(const std::filesystem::path& folder, std::vector<BundleAsset>& assets,
                    std::string& error) {
@@ -58,7 +64,6 @@ bool CollectAssets(const std::filesystem::path& folder, std::vector<BundleAsset>
   return true;
 }
 
-// Loads each asset once, so that a malformed file fails the pack, not the game.
 bool CheckAssets(const std::vector<BundleAsset>& assets, std::string& error) {
   for (const BundleAsset& asset : assets) {
     std::string why;
@@ -70,40 +75,10 @@ bool CheckAssets(const std::vector<BundleAsset>& assets, std::string& error) {
   return true;
 }
 
-// Writes through a temporary file and a rename, so a reader never sees half a bundle.
-bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,
-                         std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
-  const std::filesystem::path temp = target.string() + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      error = "cannot write " + temp.string();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot rename " + temp.string() + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string StoredBundleName(const std::string& fileName, const std::string& contentHash) {
-  const std::size_t dot = fileName.rfind('.');
-  const std::size_t slash = fileName.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return fileName + "." + contentHash;
-  }
-  return fileName.substr(0, dot) + "." + contentHash + fileName.substr(dot);
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
+  const FileUtil::ReplaceResult result = FileUtil::SafeReplace(target.string(), bytes);
+  if (!result.ok) error = "cannot write " + target.string() + ": " + result.error;
+  return result.ok;
 }
 
 std::string Md5Hex(std::string_view bytes) {
@@ -139,7 +114,7 @@ bool PackBundle(const PackBundleParams& params, PackedBundle& out, std::string& 
 
   out.fileName = content.name;
   out.contentHash = content.contentHash;
-  out.storedName = params.hashInFileName ? StoredBundleName(content.name, content.contentHash) : content.name;
+  out.storedName = params.hashInFileName ? StoredFileName(content.name, content.contentHash) : content.name;
   out.md5 = Md5Hex(archive);
   out.size = archive.size();
   for (const BundleAsset& asset : content.assets) out.assetNames.push_back(asset.path);
@@ -148,7 +123,12 @@ bool PackBundle(const PackBundleParams& params, PackedBundle& out, std::string& 
 
 int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   static constexpr const char* kUsage =
-      "usage: fernvale pack bundle <content folder> <out folder> [--name <file name>] [--plain-name]\n";
+      "usage: fernvale pack bundle <content folder> <out folder> [--name <file name>] [--plain-name]\n"
+      "       fernvale pack content <content folder> <out folder> --version <x.y.z> [--platform <name>]\n"
+      "                             [--update-tree <folder>] [--quiet]\n";
+  if (!args.empty() && args[0] == "content") {
+    return RunPackContentCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
   if (args.empty() || args[0] != "bundle") {
     err << kUsage;
     return 2;

@@ -2,16 +2,18 @@
 // `fernvale pack`: turns content folders into what the game ships and downloads.
 //
 //   fernvale pack bundle <content folder> <out folder> [--name <file name>] [--plain-name]
+//   fernvale pack content ...   (a whole content folder with index and version files:
+//                                tools/pack_content.h)
 //
-// packs every file below the content folder (names starting with "." are skipped) into one
+// `pack bundle` packs every file below the content folder (names starting with "." are skipped) into one
 // bundle, each file an asset at its "/"-separated path relative to the folder, typed by
 // its extension (platform/assets/asset_types.h). Each asset is loaded once as a check, so
 // a malformed settings or template file stops the pack with its path and the reason. The
 // bundle is written as `<out folder>/<stored name>` and one line is printed, TAB-separated
 // like a file index line: file name, content hash, MD5 (32 upper-case hex digits), size.
-// The file name defaults to the folder's name in lower case with ".x"; the stored name has
-// "." and the content hash inserted before its last "." ("bin.x" → "bin.<hash>.x"), or is
-// the file name itself with --plain-name. Packing the same content again gives the same
+// The file name defaults to the folder's name in lower case with ".x"; the stored name is
+// `StoredFileName` (engine/file_names.h: "bin.x" → "bin.<hash>.x"), or the file name itself
+// with --plain-name. Packing the same content again gives the same
 // bytes.
 
 #include <cstdint>
@@ -41,9 +43,6 @@ struct PackedBundle {
 // Packs one bundle. False with `error` (nothing written) when the folder cannot be read,
 // holds an unsafe or case-clashing path or a malformed asset, or the file cannot be written.
 [[nodiscard]] bool PackBundle(const PackBundleParams& params, PackedBundle& out, std::string& error);
-
-// "bin.x" with hash H → "bin.H.x"; a name without "." gets ".H" appended.
-std::string StoredBundleName(const std::string& fileName, const std::string& contentHash);
 
 // MD5 of bytes as 32 upper-case hex digits.
 std::string Md5Hex(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "platform/serialization/json_object_mapper.h"
 
+#include <algorithm>
 #include <array>
 
 namespace fv::platform {
@@ -50,25 +51,42 @@ double FloatForJson(float value) {
 
 namespace {
 
+// The deepest nesting of objects and arrays in `text` (strings skipped). A parser callback
+// could count it too, but costs a call per value; one scan of the bytes is far cheaper.
+int NestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 template <class Json>
 bool ParseWithDepthLimit(std::string_view text, Json& out, std::string& error) {
   // The parser itself is iterative; the limit protects the recursive walks after it.
-  bool tooDeep = false;
-  const typename Json::parser_callback_t limit = [&tooDeep](int depth, typename Json::parse_event_t event,
-                                                            Json&) {
-    if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-      if (depth + 1 > JsonObjectMapper::kMaxDepth) tooDeep = true;
-    }
-    return !tooDeep;
-  };
-  try {
-    out = Json::parse(text.begin(), text.end(), limit);
-  } catch (const nlohmann::json::exception& e) {
-    error = std::string("JSON: ") + e.what();
+  if (NestingDepth(text) > JsonObjectMapper::kMaxDepth) {
+    error = "JSON: nested deeper than " + std::to_string(JsonObjectMapper::kMaxDepth) + " levels";
     return false;
   }
-  if (tooDeep) {
-    error = "JSON: nested deeper than " + std::to_string(JsonObjectMapper::kMaxDepth) + " levels";
+  try {
+    out = Json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("JSON: ") + e.what();
     return false;
   }
   return true;

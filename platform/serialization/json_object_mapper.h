@@ -74,6 +74,22 @@ void Report(JsonReadResult& result, std::string_view path, std::string_view what
 // 0.1f is written "0.1", not "0.10000000149011612".
 double FloatForJson(float value);
 
+// `value` as a T. A value just beyond the largest T that rounds to it (the shortest text of
+// the largest float reads back a little above it) is that largest T; beyond, false.
+template <class T>
+bool NarrowFloat(double value, T& out) {
+  if constexpr (std::same_as<T, float>) {
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    constexpr double kHalfUlp = 10141204801825835211973625643008.0;  // 2^103, half a step at the top
+    if (std::isfinite(value) && std::abs(value) > kMax) {
+      if (std::abs(value) >= kMax + kHalfUlp) return false;
+      value = value > 0 ? kMax : -kMax;
+    }
+  }
+  out = static_cast<T>(value);
+  return true;
+}
+
 template <class T>
 constexpr bool KeysAreUnique() {
   constexpr auto members = JsonMembersOf(std::type_identity<T>{});
@@ -167,12 +183,12 @@ class JsonObjectMapper {
         Report(result, path, "expected a number");
         return;
       }
-      const double value = json.template get<double>();
-      if (std::abs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+      T narrowed{};
+      if (!NarrowFloat(json.template get<double>(), narrowed)) {
         Report(result, path, "number out of range");
         return;
       }
-      out = static_cast<T>(value);
+      out = narrowed;
     } else if constexpr (std::same_as<T, std::string>) {
       if (json.is_string()) {
         out = json.template get<std::string>();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/file_names.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/settings_asset.h"
@@ -116,9 +117,9 @@ TEST_F(PackCommandTest, NamesAndStoredNames) {
   EXPECT_EQ(SplitTabs(m_Out.str())[0], "prefab/spriteatlas/ui.x");
   EXPECT_TRUE(std::filesystem::exists(m_Dir / "out/prefab/spriteatlas/ui.x"));
 
-  EXPECT_EQ(StoredBundleName("bin.x", "H"), "bin.H.x");
-  EXPECT_EQ(StoredBundleName("prefab/spriteatlas/ui.x", "H"), "prefab/spriteatlas/ui.H.x");
-  EXPECT_EQ(StoredBundleName("dir.v2/plain", "H"), "dir.v2/plain.H");
+  EXPECT_EQ(StoredFileName("bin.x", "H"), "bin.H.x");
+  EXPECT_EQ(StoredFileName("prefab/spriteatlas/ui.x", "H"), "prefab/spriteatlas/ui.H.x");
+  EXPECT_EQ(StoredFileName("dir.v2/plain", "H"), "dir.v2/plain.H");
   EXPECT_EQ(Md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -173,6 +174,21 @@ TEST(JsonObjectMapper, IntegersTakeWholeNumbersWithinTheirRange) {
   result = JsonObjectMapper::Read(ordered_json::parse(R"({"Count": 3.0})"), s);
   EXPECT_TRUE(result.ok()) << result.Summary();
   EXPECT_EQ(s.Count, 3u);
+}
+
+// The largest float writes as its shortest text, which reads back (a little above it in
+// double) as that float; a number clearly beyond it is refused.
+TEST(JsonObjectMapper, LargestFloatRoundTrips) {
+  Settings s;
+  s.Speed = std::numeric_limits<float>::max();
+  Settings back;
+  std::string error;
+  ASSERT_TRUE(JsonObjectMapper::ReadText(JsonObjectMapper::WriteText(s), back, error)) << error;
+  EXPECT_EQ(back.Speed, std::numeric_limits<float>::max());
+  s.Speed = -std::numeric_limits<float>::max();
+  ASSERT_TRUE(JsonObjectMapper::ReadText(JsonObjectMapper::WriteText(s), back, error)) << error;
+  EXPECT_EQ(back.Speed, -std::numeric_limits<float>::max());
+  EXPECT_FALSE(JsonObjectMapper::ReadText(R"({"Speed": 3.5e38})", back, error));
 }
 
 // Writing lists the members in description order, enums as integers, floats shortest, and

@@ -36,6 +36,24 @@ TEST_F(UIExtensionTest, SetActiveReachesTheObjectAndItsParent) {
   EXPECT_FALSE(m_Root->activeSelf());
 }
 
+// A hidden group is transparent, inert and not hit by ray casts; its object stays active.
+TEST_F(UIExtensionTest, SetVisibleSwitchesAllThreeTogether) {
+  struct Group {
+    float alpha = 0.5f;
+    bool interactable = true, blocksRaycasts = true;
+    void set_alpha(float a) { alpha = a; }
+    void set_interactable(bool b) { interactable = b; }
+    void set_blocksRaycasts(bool b) { blocksRaycasts = b; }
+  } group;
+  UIExtension::SetVisible(group, false);
+  EXPECT_EQ(group.alpha, 0.0f);
+  EXPECT_FALSE(group.interactable || group.blocksRaycasts);
+  EXPECT_TRUE(m_Root->activeSelf());
+  UIExtension::SetVisible(group, true);
+  EXPECT_EQ(group.alpha, 1.0f);
+  EXPECT_TRUE(group.interactable && group.blocksRaycasts);
+}
+
 // Deferred destruction waits for the end of the frame; immediate destruction empties at once.
 TEST_F(UIExtensionTest, DestroyAllRemovesEveryChild) {
   platform::Ref<SceneObject> first = m_Children[0];

@@ -1,0 +1,32 @@
+#include "app/app_bindings.h"
+
+#include "app/build_date.h"
+#include "app/http_client.h"
+#include "app/local_storage.h"
+#include "app/localization.h"
+#include "app/logic_context.h"
+#include "app/lua_mono.h"
+#include "app/lua_scene_manager.h"
+#include "app/scheduler.h"
+#include "app/x_debug.h"
+#include "platform/lua/lua_env.h"
+
+namespace fv {
+
+void BindApp(platform::LuaEnv& env) {
+  XDebug::Bind(env);
+  XEditor::Bind(env);
+  BuildDate::Bind(env);
+  MetaInfo::Bind(env);
+  LocalStorage::Bind(env);
+  LogicContext::Bind(env);
+  Scheduler::Bind(env);
+  LuaMono::Bind(env);
+  LuaSceneManager::Bind(env);
+  HttpClient::Bind(env);
+  Localization::Bind(env);
+}
+
+void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
+
+}  // namespace fv

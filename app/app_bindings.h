@@ -1,0 +1,15 @@
+#pragma once
+// The shell's script-facing classes. `AddAppLuaBindings` adds the shell's binder to the
+// binders every new VM runs (`platform::LuaBindings`); the boot calls it once, before the
+// Lua VM is made. `BindApp` registers them with one VM directly (tests).
+
+namespace fv {
+
+namespace platform {
+class LuaEnv;
+}
+
+void AddAppLuaBindings();
+void BindApp(platform::LuaEnv& env);
+
+}  // namespace fv

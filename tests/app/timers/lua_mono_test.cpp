@@ -1,0 +1,147 @@
+// The per-object script proxy, driven from Lua: lifecycle callbacks, delayed and repeating
+// callbacks that end with their object, and the scheduler's ids.
+
+#include "app/lua_mono.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_bindings.h"
+#include "app/scheduler.h"
+#include "platform/core/object.h"
+#include "platform/lua/lua_env.h"
+#include "tests/app/support/app_fixture.h"
+
+namespace fv::test {
+namespace {
+
+class LuaMonoTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    env = std::make_unique<platform::LuaEnv>(platform::LuaEnvOptions{.checkStack = true});
+    BindApp(*env);
+    scheduler = root->AddComponent<Scheduler>();
+    Scheduler::SetShared(scheduler);
+    env->SetGlobal("scheduler", scheduler);
+    Run("log = {}");
+  }
+  void TearDown() override {
+    Scheduler::SetShared(nullptr);
+    env.reset();
+    AppFixture::TearDown();
+  }
+
+  LuaMono* MakeMono(const std::string& name, const std::string& global) {
+    platform::SceneObject* o = platform::SceneObject::Create(name);
+    LuaMono* m = o->AddComponent<LuaMono>();
+    env->SetGlobal(global, m);
+    return m;
+  }
+  void Run(const std::string& code) {
+    platform::LuaStatus s = env->DoString(code, "=test");
+    ASSERT_TRUE(s.ok) << s.ToString();
+  }
+  std::string Log() {
+    Run("joined = table.concat(log, ',')");
+    return env->GetGlobal<std::string>("joined").value_or("?");
+  }
+
+  std::unique_ptr<platform::LuaEnv> env;
+  Scheduler* scheduler = nullptr;
+};
+
+TEST_F(LuaMonoTest, ForwardsTheObjectsEventsToScriptCallbacks) {
+  LuaMono* mono = MakeMono("hero", "mono");
+  Run(R"(
+    mono.startCallback = function() log[#log + 1] = 'start' end
+    mono.updateCallback = function() log[#log + 1] = 'update' end
+    mono.onDestroyCallback = function() log[#log + 1] = 'destroy' end
+  )");
+  Step(2);
+  Run("mono.updateCallback = nil");  // cleared callbacks are skipped
+  Step();
+  platform::Object::Destroy(&mono->sceneObject());
+  Step();
+  EXPECT_EQ(Log(), "start,update,update,destroy");
+}
+
+TEST_F(LuaMonoTest, DelayedCallbackReceivesTheObjectAndEndsWithIt) {
+  MakeMono("hero", "mono");
+  LuaMono* doomed = MakeMono("doomed", "doomed");
+  Run(R"(
+    mono:StartDelayCallback(1, function(o) log[#log + 1] = 'hero:' .. o.name end)
+    doomed:StartDelayCallback(1, function(o) log[#log + 1] = 'doomed' end)
+  )");
+  Step(2);  // 0.5 s in
+  platform::Object::Destroy(&doomed->sceneObject());
+  Step(4);
+  EXPECT_EQ(Log(), "hero:hero");
+  EXPECT_EQ(scheduler->Count(), 0u) << "the pending one-shot fired into nothing and left";
+}
+
+TEST_F(LuaMonoTest, RepeatingCallbacksStopByIdOnlyForTheirOwnProxy) {
+  LuaMono* a = MakeMono("a", "a");
+  MakeMono("b", "b");
+  Run(R"(
+    ida = a:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'a' end)
+    idb = b:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'b' end)
+    a:StopRepeatCallback(idb)   -- started by another proxy: ignored
+  )");
+  Step();
+  EXPECT_EQ(Log(), "a,b");
+  Run("log = {}; b:StopRepeatCallback(idb)");
+  Step();
+  EXPECT_EQ(Log(), "a");
+  EXPECT_EQ(a->repeatTimers.size(), 1u);
+}
+
+TEST_F(LuaMonoTest, StopZeroCancelsEveryRepeatAndEmptiesTheList) {
+  LuaMono* m = MakeMono("m", "m");
+  Run(R"(
+    m:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'x' end)
+    m:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'y' end)
+  )");
+  Step();
+  Run("log = {}; m:StopRepeatCallback(0)");
+  EXPECT_TRUE(m->repeatTimers.empty());
+  Step(2);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(LuaMonoTest, DestroyingTheProxyStopsItsRepeatingTimers) {
+  LuaMono* m = MakeMono("m", "m");
+  Run("m:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'tick' end)");
+  Step(2);
+  platform::Object::Destroy(&m->sceneObject());  // takes effect at the end of the next frame
+  Step(3);
+  EXPECT_EQ(Log(), "tick,tick,tick");
+  EXPECT_EQ(scheduler->Count(), 0u);
+}
+
+TEST_F(LuaMonoTest, ProxyIdsAreTheSchedulersAndAScriptErrorCancelsTheTimer) {
+  MakeMono("m", "m");
+  Run(R"(
+    id = m:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'r' end)
+    scheduler:CancelTimeout(id)
+    bad = m:StartRepeatCallback(0, 0.25, function() log[#log + 1] = 'bad'; error('broken') end)
+    direct = scheduler:AddRepeat(function(t) log[#log + 1] = 'direct'; error('also') end, 0, 0.25)
+  )");
+  Step(3);
+  EXPECT_EQ(Log(), "bad,direct");
+  EXPECT_TRUE(console.Contains("broken"));  // the script layer reports the error as usual
+  EXPECT_EQ(scheduler->Count(), 0u);
+}
+
+TEST_F(LuaMonoTest, WithoutASharedSchedulerNothingStarts) {
+  Scheduler::SetShared(nullptr);
+  LuaMono* m = MakeMono("m", "m");
+  Run("r = m:StartRepeatCallback(0, 1, function() end); d = m:StartDelayCallback(1, function() end)");
+  EXPECT_EQ(env->GetGlobal<int>("r"), 0);
+  EXPECT_EQ(env->GetGlobal<int>("d"), 0);
+  EXPECT_TRUE(m->repeatTimers.empty());
+}
+
+}  // namespace
+}  // namespace fv::test

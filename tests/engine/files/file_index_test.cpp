@@ -1,0 +1,301 @@
+// The index line format: what is written reads back, and every malformed line is refused
+// (or read) the same way on every platform.
+#include "engine/file_index.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "platform/core/console.h"
+
+namespace fv {
+namespace {
+
+using namespace std::string_literals;
+using platform::ConsoleCapture;
+using platform::LogType;
+
+std::vector<std::string> Names(const OrderedNameSet& set) { return set.Items(); }
+
+BundleFileInfoPtr MakeEntry(std::string name) {
+  auto entry = std::make_shared<BundleFileInfo>(std::move(name));
+  entry->SetContentHash("9f8e7d");
+  entry->SetFileMd5("0CC175B9C0F1B6A831C399E269772661");
+  entry->SetSize(5'000'000'000LL);  // past 32 bits
+  entry->AssetNames().Add("z/last.prefab");
+  entry->AssetNames().Add("a/first.png");
+  entry->Dependences().Add("shared/common.x");
+  return entry;
+}
+
+TEST(BundleFileInfoLine, RoundTripKeepsEveryWrittenField) {
+  const BundleFileInfoPtr written = MakeEntry("ui/main.x");
+  const std::string line = written->ToCsv();
+  EXPECT_EQ(line, "ui/main.x\t9f8e7d\t0CC175B9C0F1B6A831C399E269772661\t5000000000\t"
+                  "z/last.prefab;a/first.png\tshared/common.x");
+  const BundleFileInfoPtr read = BundleFileInfo::FromCsv(line);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->FileName(), written->FileName());
+  EXPECT_EQ(read->ContentHash(), written->ContentHash());
+  EXPECT_EQ(read->FileMd5(), written->FileMd5());
+  EXPECT_EQ(read->Size(), written->Size());
+  EXPECT_EQ(Names(read->AssetNames()), Names(written->AssetNames()));
+  EXPECT_EQ(Names(read->Dependences()), Names(written->Dependences()));
+  EXPECT_EQ(read->Version(), Version::Empty());
+  EXPECT_EQ(read->Language(), Language::Invariant());
+  EXPECT_EQ(read->Resolution(), Resolution::Autofit());
+  EXPECT_EQ(read->LocationPath(), "");
+}
+
+TEST(BundleFileInfoLine, EmptySetsAreTwoEmptyTrailingFields) {
+  BundleFileInfo entry("Resources");
+  EXPECT_TRUE(entry.IsResourceFile());
+  EXPECT_EQ(entry.ToCsv(), "Resources\t\t\t0\t\t");
+  const BundleFileInfoPtr read = BundleFileInfo::FromCsv(entry.ToCsv());
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->AssetNames().empty());
+  EXPECT_TRUE(read->Dependences().empty());
+  EXPECT_FALSE(BundleFileInfo("resources").IsResourceFile());
+}
+
+struct LineRow {
+  const char* what;
+  std::string line;
+  bool entry;
+  std::int64_t size = 0;
+  std::vector<std::string> assets = {};
+  std::vector<std::string> deps = {};
+  std::string version = "0.0.0";
+  std::string warning = "";
+};
+
+TEST(BundleFileInfoLine, MalformedLines) {
+  const std::string longAssets = [] {
+    std::string names;
+    for (int i = 0; i < 20000; ++i) names += "asset" + std::to_string(i) + ";";
+    return names;
+  }();
+  const LineRow rows[] = {
+      {"empty line", "", false, 0, {}, {}, "", "Error AssetFileInfo Small than Min_Property: "},
+      {"three fields", "a.x\tH\tM", false, 0, {}, {}, "", "Error AssetFileInfo Small than Min_Property: a.x\tH\tM"},
+      {"four fields", "a.x\tH\tM\t12", true, 12},
+      {"five fields", "a.x\tH\tM\t12\tp;q", true, 12, {"p", "q"}},
+      {"six fields", "a.x\tH\tM\t12\tp\td.x", true, 12, {"p"}, {"d.x"}},
+      {"seven: a version", "a.x\tH\tM\t12\t\t\t2.3.4", true, 12, {}, {}, "2.3.4"},
+      {"seven: not a version", "a.x\tH\tM\t12\t\t\tnope", true, 12},
+      {"eight fields", "a.x\tH\tM\t12\t\t\t2.3.4\textra", true, 12, {}, {}, "2.3.4"},
+      {"empty name", "\tH\tM\t12", false, 0, {}, {}, "", "Error AssetFileInfo Empty or Null Name: "},
+      {"size 12x", "a.x\tH\tM\t12x", true, 0},
+      {"size empty", "a.x\tH\tM\t", true, 0},
+      {"size with spaces and sign", "a.x\tH\tM\t +42 ", true, 42},
+      {"size negative", "a.x\tH\tM\t-1", true, -1},
+      {"size 64-bit", "a.x\tH\tM\t9223372036854775807", true, INT64_MAX},
+      {"size overflow", "a.x\tH\tM\t9223372036854775808", true, 0},
+      {"size hex", "a.x\tH\tM\t0x10", true, 0},
+      {"duplicate and empty names", "a.x\tH\tM\t1\tp;;p;q;\td.x;d.x", true, 1, {"p", "q"}, {"d.x"}},
+      {"invalid UTF-8 kept as bytes", "\xFF\xFE.x\tH\tM\t1\t\xC3(", true, 1, {"\xC3("}},
+      {"unsafe asset name", "a.x\tH\tM\t1\t../p", false, 0, {}, {}, "", "Unsafe Name"},
+      {"unsafe hash", "a.x\tH/..\tM\t1", false, 0, {}, {}, "", "Unsafe Name"},
+      {"very long name", std::string(5000, 'n') + "\tH\tM\t1", false, 0, {}, {}, "", "Unsafe Name"},
+      {"very long asset list", "a.x\tH\tM\t1\t" + longAssets, true, 1},
+  };
+  for (const LineRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ConsoleCapture capture;
+    const BundleFileInfoPtr entry = BundleFileInfo::FromCsv(row.line);
+    ASSERT_EQ(entry != nullptr, row.entry);
+    if (!row.entry) {
+      ASSERT_EQ(capture.Messages(LogType::Warning).size(), 1u);
+      EXPECT_NE(capture.Messages(LogType::Warning)[0].find(row.warning), std::string::npos);
+      continue;
+    }
+    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_EQ(entry->Size(), row.size);
+    if (row.line.find(longAssets) != std::string::npos && !longAssets.empty() &&
+        row.line.size() > longAssets.size()) {
+      EXPECT_EQ(entry->AssetNames().size(), 20000u);
+    } else {
+      EXPECT_EQ(Names(entry->AssetNames()), row.assets);
+    }
+    EXPECT_EQ(Names(entry->Dependences()), row.deps);
+    EXPECT_EQ(entry->Version()->ToString(), row.version);
+  }
+}
+
+struct TextRow {
+  const char* what;
+  std::string text;
+  std::vector<std::string> names;
+  std::size_t warnings = 0;
+};
+
+// Byte-order mark or none, any line end, and NUL as the end of the text.
+TEST(FileIndicesText, LineEndsMarkAndNul) {
+  const std::string a = "a.x\tH\tM\t1\t\t";
+  const std::string b = "b.x\tH\tM\t2\t\t";
+  const TextRow rows[] = {
+      {"mark and LF", "\xEF\xBB\xBF" + a + "\n" + b + "\n", {"a.x", "b.x"}},
+      {"no mark", a + "\n" + b + "\n", {"a.x", "b.x"}},
+      {"CRLF", a + "\r\n" + b + "\r\n", {"a.x", "b.x"}},
+      {"CR", a + "\r" + b + "\r", {"a.x", "b.x"}},
+      {"no final line end", a + "\n" + b, {"a.x", "b.x"}},
+      {"blank line between", a + "\n\n" + b + "\n", {"a.x", "b.x"}, 1},
+      {"CR CR is a blank line", a + "\r\r" + b, {"a.x", "b.x"}, 1},
+      {"short line skipped, reading goes on", a + "\nc.x\tH\tM\n" + b, {"a.x", "b.x"}, 1},
+      {"NUL ends the text", a + "\n" + "\0"s + b + "\n", {"a.x"}},
+      {"NUL inside a line", a + "\nb.x\tH\0\tM\t2\n"s, {"a.x"}, 1},
+      {"mark only", "\xEF\xBB\xBF", {}},
+      {"empty", "", {}},
+      {"duplicates both stay", a + "\n" + a + "\n", {"a.x", "a.x"}},
+  };
+  for (const TextRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ConsoleCapture capture;
+    FileIndices index;
+    index.LoadText(row.text);
+    std::vector<std::string> names;
+    for (const auto& entry : index.FileList()) names.push_back(entry->FileName());
+    EXPECT_EQ(names, row.names);
+    EXPECT_EQ(capture.Messages(LogType::Warning).size(), row.warnings);
+
+    std::istringstream stream(row.text);
+    FileIndices fromStream;
+    EXPECT_TRUE(fromStream.Load(&stream));
+    EXPECT_EQ(fromStream.FileList().size(), row.names.size());
+  }
+}
+
+TEST(FileIndicesText, SaveWritesMarkAndLinesAndReadsBack) {
+  FileIndices index;
+  index.FileList().push_back(MakeEntry("b.x"));
+  index.FileList().push_back(nullptr);
+  index.FileList().push_back(std::make_shared<BundleFileInfo>("Resources"));
+  std::ostringstream out;
+  ASSERT_TRUE(index.Save(&out));
+  EXPECT_EQ(out.str(), index.ToText());
+  EXPECT_EQ(out.str().substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(out.str().substr(3), MakeEntry("b.x")->ToCsv() + "\n" + "Resources\t\t\t0\t\t\n");
+
+  FileIndices back;
+  back.LoadText(out.str());
+  ASSERT_EQ(back.FileList().size(), 2u);
+  EXPECT_EQ(back.ToText(), index.ToText());
+  EXPECT_FALSE(index.Save(nullptr));
+  EXPECT_FALSE(back.Load(nullptr));
+}
+
+// Gives `good` bytes, then fails like a device error.
+class FailingBuffer : public std::streambuf {
+ public:
+  explicit FailingBuffer(std::string good) : m_Good(std::move(good)) {
+    setg(m_Good.data(), m_Good.data(), m_Good.data() + m_Good.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::runtime_error("device gone"); }
+  int_type overflow(int_type) override { return traits_type::eof(); }
+
+ private:
+  std::string m_Good;
+};
+
+// A read error keeps the whole lines read before it and says the reading failed, so a
+// patch can refuse the index instead of saving a shortened one.
+TEST(FileIndicesText, ReadErrorKeepsWholeLinesAndReportsFailure) {
+  FailingBuffer buffer("a.x\tH\tM\t1\t\t\nb.x\tH\tM\t2\t\t\nc.x\tH\tM\t123");
+  std::istream stream(&buffer);
+  ConsoleCapture capture;
+  FileIndices index;
+  EXPECT_FALSE(index.Load(&stream));
+  ASSERT_EQ(index.FileList().size(), 2u);
+  EXPECT_EQ(index.FileList()[1]->FileName(), "b.x");
+  EXPECT_TRUE(capture.Contains("Load size:"));
+  EXPECT_TRUE(capture.Contains("device gone"));
+
+  FailingBuffer sink("");
+  std::ostream out(&sink);
+  FileIndices one;
+  one.AddLine("a.x\tH\tM\t1");
+  EXPECT_FALSE(one.Save(&out));
+  EXPECT_EQ(capture.Messages(LogType::Exception).size(), 1u);
+}
+
+TEST(OrderedNameSetTest, KeepsFirstInsertionOrder) {
+  OrderedNameSet set;
+  EXPECT_TRUE(set.Add("b"));
+  EXPECT_TRUE(set.Add("a"));
+  EXPECT_FALSE(set.Add("b"));
+  EXPECT_EQ(set.Items(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_TRUE(set.Contains("a"));
+  EXPECT_FALSE(set.Contains("c"));
+}
+
+BundleFileInfoPtr Entry(const std::string& line, const std::string& location) {
+  BundleFileInfoPtr entry = BundleFileInfo::FromCsv(line);
+  entry->SetLocationPath(location);
+  return entry;
+}
+
+// Shipped entries first, then downloaded ones: a later entry replaces an earlier one in
+// place, and a bundle's asset wins over a built-in one.
+TEST(ResBundleIndicesTest, BindingAndAssetTable) {
+  ResBundleIndices table;
+  table.BuildBoundFileInfo(nullptr);
+  table.BuildBoundFileInfo(Entry("Resources\t\t\t0\tlogo;shared\t", "builtin"));
+  table.BuildBoundFileInfo(Entry("a.x\tA1\tM\t1\tshared;only_a\t", "streaming"));
+  table.BuildBoundFileInfo(Entry("b.x\tB1\tM\t1\tonly_b;both\t", "streaming"));
+  table.BuildBoundFileInfo(Entry("c.x\tC1\tM\t1\tboth\t", "streaming"));
+  table.BuildBoundFileInfo(Entry("a.x\tA2\tM\t1\tshared;only_a\t", "persistent"));
+  table.BuildAssetFromFile();
+
+  EXPECT_EQ(table.BundleCount(), 3);
+  ASSERT_EQ(table.BundleFileInfos().size(), 3u);
+  EXPECT_EQ(table.BundleFileInfos()[0]->FileName(), "a.x");  // first-entry order kept
+  EXPECT_EQ(table.ResourceFileInfos().size(), 1u);
+  EXPECT_FALSE(table.HasBundleFileInfo("Resources"));
+
+  std::string hash;
+  EXPECT_EQ(table.GetBundleURL("a.x", hash), "persistent");
+  EXPECT_EQ(hash, "A2");
+  hash = "stale";
+  EXPECT_EQ(table.GetBundleURL("none.x", hash), "");
+  EXPECT_EQ(hash, "");
+
+  EXPECT_EQ(table.GetAssetInfo("logo")->VirtualPath(), "Resources");
+  EXPECT_EQ(table.GetAssetInfo("logo")->Storage(), AssetInfo::StorageMode::Resources);
+  EXPECT_EQ(table.GetAssetInfo("shared")->VirtualPath(), "a.x");
+  EXPECT_EQ(table.GetAssetInfo("shared")->Storage(), AssetInfo::StorageMode::BundleFile);
+  EXPECT_EQ(table.GetAssetInfo("both")->VirtualPath(), "c.x");
+  EXPECT_FALSE(table.HasAssetInfo("none"));
+  EXPECT_EQ(table.GetAssetInfo("none"), nullptr);
+}
+
+TEST(ResBundleIndicesTest, NativeAssetPath) {
+  ResBundleIndices table;
+  table.BuildAssetInfo("hero", "Art/Hero.prefab", AssetInfo::StorageMode::Native);
+  table.BuildAssetInfo("logo", "Resources", AssetInfo::StorageMode::Resources);
+  table.BuildAssetInfo("", "x", AssetInfo::StorageMode::Native);
+  ConsoleCapture capture;
+  EXPECT_EQ(table.GetNativeAssetPath("hero", "Assets"), "Assets/Art/Hero.prefab");
+  EXPECT_EQ(table.GetNativeAssetPath("unknown", "Assets"), "Assets/unknown");
+  EXPECT_TRUE(capture.Messages().empty());
+  EXPECT_EQ(table.GetNativeAssetPath("logo", ""), "logo");
+  EXPECT_TRUE(capture.Contains("Load Not Native. Use Origin: logo"));
+  EXPECT_FALSE(table.HasAssetInfo(""));
+}
+
+TEST(ResBundleIndicesTest, TextListsSections) {
+  ResBundleIndices table;
+  table.BuildBoundFileInfo(Entry("a.x\tA\tM\t1\tp\t", "loc"));
+  table.BuildAssetFromFile();
+  EXPECT_EQ(table.ToString(),
+            "AssetInfo:\np\ta.x\tBundleFile\tInvariant\t1920.1080\t0.0.0\n"
+            "Bundle AssetFileInfo:\na.x\tA\tM\t1\tp\t\tloc\tInvariant\t1920.1080\t0.0.0\n"
+            "Resources AssetFileInfo:\n");
+}
+
+}  // namespace
+}  // namespace fv
