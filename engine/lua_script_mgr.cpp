@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/asset_loader_util_lua.h"
 #include "engine/engine_system.h"
 #include "engine/script_containers_lua.h"
 #include "engine/version.h"
@@ -28,6 +29,7 @@ LuaScriptMgr::~LuaScriptMgr() = default;
 void LuaScriptMgr::MakeEnv() {
   luaEnv = std::make_unique<platform::LuaEnv>();
   BindScriptContainers(*luaEnv);
+  BindAssetLoaderUtil(*luaEnv);
   // The env outlives no owner: it is a member, so the loader never sees a dead manager.
   luaEnv->SetModuleSource([this](std::string& moduleName) { return LuaLoader(moduleName); });
 }

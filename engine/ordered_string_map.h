@@ -4,7 +4,9 @@
 //
 // Lookups are hashed (searchable with a `std::string_view`); iteration walks the entries in
 // the order their keys were first inserted (replacing a value keeps the key's place). `erase`
-// keeps the order of the others and costs O(n). Not synchronised.
+// keeps the order of the others and costs O(n). Iteration hands out the entries themselves:
+// change values through it, never keys (the index would no longer find them). Not
+// synchronised.
 
 #include <cstddef>
 #include <string>
