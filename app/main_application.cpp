@@ -22,6 +22,8 @@
 #include "platform/core/player_prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/lua/lua_class.h"
+#include "platform/lua/lua_env.h"
 
 namespace fv {
 namespace {
@@ -236,5 +238,23 @@ void MainApplication::GameClientQuit(bool forceClose) {
 }
 
 std::string MainApplication::MyLogCallbackExtrasHandler() { return LuaScriptMgr::Instance()->Traceback(); }
+
+void MainApplication::Bind(platform::LuaEnv& env) {
+  using S = std::string;
+  platform::LuaClass<MainApplication>(env, "MainApplication")
+      .StaticProperty("Instance", [] { return MainApplication::Instance(); })
+      .StaticProperty("firstLaunch", [] { return firstLaunch; }, [](bool v) { firstLaunch = v; })
+      .StaticProperty("httpClient", [] { return httpClient.Get(); })
+      .StaticProperty("luaSceneManager", [] { return luaSceneManager.Get(); })
+      .StaticProperty("scheduler", [] { return scheduler.Get(); })
+      .Method("GetUid", &MainApplication::GetUid)
+      .Method("SetUid", [](MainApplication& m, const S& uid) { m.SetUid(uid); })
+      .Method("Dc", [](MainApplication& m, const S& n, const S& v) { m.Dc(n, v); })
+      .Method("DcBI", [](MainApplication& m, const S& n, const S& v) { m.DcBI(n, v); })
+      .Method("DcEx", [](MainApplication& m, const S& n, const S& v) { m.DcEx(n, v); })
+      .Method("DcBI_Loading", [](MainApplication& m, int step, float size) { m.DcBI_Loading(step, size); })
+      .Method("CheckExceptThreshold", [](MainApplication& m) { return m.CheckExceptThreshold(); })
+      .Method("GameClientQuit", [](MainApplication& m, bool force) { m.GameClientQuit(force); });
+}
 
 }  // namespace fv

@@ -36,6 +36,9 @@
 
 namespace fv {
 
+namespace platform {
+class LuaEnv;
+}
 class BaseResourceManager;
 
 // What the hub needs of the sprite-atlas loader: the resource manager, handed over at game
@@ -107,6 +110,10 @@ class MainApplication : public SingletonNotMono<MainApplication> {
   // before `Init`).
   template <class T>
   T* AddComponent();
+
+  // Registers `MainApplication` with the scripts: `Instance`, the static services they use
+  // (`httpClient`, `luaSceneManager`, `scheduler`, `firstLaunch`) and the operations above.
+  static void Bind(platform::LuaEnv& env);
 
   static void RegisterServiceFactories(HubServiceFactories factories);
   // The clock of the error-report window; read when the hub is made (tests).

@@ -30,6 +30,7 @@
 #include "platform/core/player_prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "platform/lua/lua_env.h"
 #include "tests/app/support/app_fixture.h"
 #include "tests/app/support/recording_delegates.h"
 
@@ -337,6 +338,24 @@ TEST_F(MainApplicationTest, StartAddsTheDriverAndFeedsTheAtlasLoader) {
   EXPECT_NE(root->GetComponent<Script>(), nullptr);
   EXPECT_EQ(LuaScriptMgr::Instance()->Env().GetGlobal<bool>("started"), true);
   EXPECT_EQ(MainApplication::MyLogCallbackExtrasHandler(), "");  // no script call in progress
+}
+
+// The scripts reach the hub's services and operations through the binding.
+TEST_F(MainApplicationTest, ScriptsReachTheHubThroughTheBinding) {
+  Hub()->Init();
+  platform::LuaEnv env(platform::LuaEnvOptions{.checkStack = true});
+  MainApplication::Bind(env);
+  Scheduler::Bind(env);
+  platform::LuaStatus s = env.DoString(R"(
+    local app = MainApplication.Instance
+    app:SetUid('p-9')
+    app:DcEx('ev', 'v')
+    assert(app:GetUid() == 'p-9')
+    assert(MainApplication.scheduler ~= nil and MainApplication.firstLaunch == false)
+  )", "=test");
+  ASSERT_TRUE(s.ok) << s.ToString();
+  EXPECT_EQ(Firebase()->calls, std::vector<std::string>{"ev=v"});
+  EXPECT_EQ(LogicContext::Instance()->UID(), "p-9");
 }
 
 }  // namespace
