@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -66,14 +67,19 @@ const std::string& IndexPath() {
   return path;
 }
 
-// Peer: the bytes of the same file into memory, nothing parsed.
+// Peer: the bytes of the same file into memory, nothing parsed (one read of the whole size).
 void BM_IndexRawRead(benchmark::State& state) {
   const std::string& path = IndexPath();
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (::read(fd, bytes.data(), bytes.size()) != size) state.SkipWithError("short read");
+    ::close(fd);
     benchmark::DoNotOptimize(bytes.data());
   }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_IndexRawRead)->Unit(benchmark::kMillisecond);
 
@@ -94,9 +100,49 @@ void BM_IndexLoadAndBind(benchmark::State& state) {
     table.BuildAssetFromFile();
     if (table.BundleCount() != kEntries) state.SkipWithError("wrong entry count");
     benchmark::DoNotOptimize(table.GetAssetInfo("builtin/asset_1"));
+    // The tables live for the session; freeing them is not part of a load.
+    state.PauseTiming();
+    table = ResBundleIndices();
+    index = FileIndices();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_IndexLoadAndBind)->Unit(benchmark::kMillisecond);
+
+// The two halves apart: reading and parsing runs in a worker body on a pool thread, binding
+// and the asset table on the main thread, where the frame budget applies.
+void BM_IndexParseOnly(benchmark::State& state) {
+  const std::string& path = IndexPath();
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    FileIndices index;
+    if (!index.Load(&in)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(index.FileList().data());
+    state.PauseTiming();
+    index = FileIndices();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_IndexParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_IndexBindOnly(benchmark::State& state) {
+  std::ifstream in(IndexPath(), std::ios::binary);
+  FileIndices index;
+  index.Load(&in);
+  for (auto _ : state) {
+    ResBundleIndices table;
+    for (const BundleFileInfoPtr& entry : index.FileList()) {
+      entry->SetLocationPath("file:///streaming");
+      table.BuildBoundFileInfo(entry);
+    }
+    table.BuildAssetFromFile();
+    benchmark::DoNotOptimize(table.GetAssetInfo("builtin/asset_1"));
+    state.PauseTiming();
+    table = ResBundleIndices();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_IndexBindOnly)->Unit(benchmark::kMillisecond);
 
 // Bundle-sized files: 24 files from 256 KiB to 8 MiB, 64 MiB in all, in the page cache.
 const std::vector<std::string>& BundleFiles(std::int64_t* totalBytes) {

@@ -1,5 +1,6 @@
 #include "engine/file_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,6 +45,8 @@ std::int64_t ParseSize(std::string_view text) {
 
 // Splits a ";"-joined name list into the set; false when a name is not a safe content name.
 bool ReadNames(std::string_view field, OrderedNameSet& names) {
+  if (field.empty()) return true;
+  names.Reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ';')) + 1);
   std::size_t start = 0;
   while (start <= field.size()) {
     std::size_t at = field.find(';', start);
@@ -83,14 +86,30 @@ const char* StorageModeName(AssetInfo::StorageMode mode) {
 
 // ---- OrderedNameSet
 
+// Most sets hold a handful of names: those are searched in order, without a hash table
+// (which would cost an allocation per name); larger ones index every name.
+constexpr std::size_t kLinearSetSize = 16;
+
 bool OrderedNameSet::Add(std::string name) {
-  if (m_Index.find(std::string_view(name)) != m_Index.end()) return false;
-  m_Index.emplace(name, 0);
+  if (Contains(name)) return false;
+  if (m_Order.size() + 1 == kLinearSetSize) {
+    m_Index.reserve(kLinearSetSize * 2);
+    for (const std::string& held : m_Order) m_Index.emplace(held, 0);
+  }
+  if (m_Order.size() + 1 >= kLinearSetSize) m_Index.emplace(name, 0);
   m_Order.push_back(std::move(name));
   return true;
 }
 
-bool OrderedNameSet::Contains(std::string_view name) const { return m_Index.find(name) != m_Index.end(); }
+bool OrderedNameSet::Contains(std::string_view name) const {
+  if (m_Order.size() < kLinearSetSize) {
+    for (const std::string& held : m_Order) {
+      if (held == name) return true;
+    }
+    return false;
+  }
+  return m_Index.find(name) != m_Index.end();
+}
 
 // ---- ReversionControl
 
@@ -200,9 +219,15 @@ void FileIndices::LoadText(std::string_view text) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
   std::size_t start = 0;
+  // Kept across lines (npos stays npos), so a text of CR line ends is scanned once.
+  std::size_t nextLf = text.find('\n');
   while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    // Lines end at LF; a CR is looked for only before the next LF.
+    if (nextLf < start) nextLf = text.find('\n', start);
+    std::size_t end = nextLf == std::string_view::npos ? text.size() : nextLf;
+    if (const void* cr = std::memchr(text.data() + start, '\r', end - start)) {
+      end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+    }
     AddLine(text.substr(start, end - start));
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;
@@ -304,7 +329,11 @@ void ResBundleIndices::BuildBoundFileInfo(const BundleFileInfoPtr& entry) {
 void ResBundleIndices::BuildAssetInfo(const std::string& name, const std::string& fileName,
                                       AssetInfo::StorageMode mode) {
   if (name.empty()) return;
-  m_AssetInfos.insert_or_assign(name, std::make_shared<AssetInfo>(name, fileName, mode));
+  auto asset = std::make_shared<AssetInfo>(name, fileName, mode);
+  // The key views the name inside its asset, so a replaced asset takes its key with it.
+  m_AssetInfos.erase(std::string_view(name));
+  const std::string_view key = asset->Name();
+  m_AssetInfos.emplace(key, std::move(asset));
 }
 
 void ResBundleIndices::BuildAssetFromFile() {

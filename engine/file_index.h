@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/language.h"
@@ -37,6 +38,7 @@ class OrderedNameSet {
   // False (and nothing changes) when the name is already present.
   bool Add(std::string name);
   bool Contains(std::string_view name) const;
+  void Reserve(std::size_t count) { m_Order.reserve(count); }
   std::size_t size() const { return m_Order.size(); }
   bool empty() const { return m_Order.empty(); }
   auto begin() const { return m_Order.begin(); }
@@ -45,7 +47,7 @@ class OrderedNameSet {
 
  private:
   std::vector<std::string> m_Order;
-  StringKeyMap<char> m_Index;
+  StringKeyMap<char> m_Index;  // every name, once the set is past a handful
 };
 
 // Language, resolution and version tag of an entry.
@@ -193,7 +195,8 @@ class ResBundleIndices {
  private:
   StringKeyMap<std::size_t> m_BundleFileInfos;  // name -> position in m_BundleOrder
   std::vector<BundleFileInfoPtr> m_BundleOrder;
-  StringKeyMap<AssetInfoPtr> m_AssetInfos;
+  // Keyed by a view of the asset's own name: one copy of each name, however many assets.
+  std::unordered_map<std::string_view, AssetInfoPtr, TransparentStringHash, std::equal_to<>> m_AssetInfos;
   std::vector<BundleFileInfoPtr> m_ResourceFileInfos;
 };
 using ResBundleIndicesPtr = std::shared_ptr<ResBundleIndices>;

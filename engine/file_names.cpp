@@ -2,22 +2,37 @@
 
 namespace fv {
 
+namespace {
+
+// Per byte: 0 plain, 1 refused (control characters with NUL, DEL, backslash, colon; the last
+// two are separators or drive prefixes on another system that reads the same index), 2 "/".
+struct NameBytes {
+  unsigned char kind[256] = {};
+  constexpr NameBytes() {
+    for (int c = 0; c < 0x20; ++c) kind[c] = 1;
+    kind[0x7F] = 1;
+    kind[static_cast<unsigned char>('\\')] = 1;
+    kind[static_cast<unsigned char>(':')] = 1;
+    kind[static_cast<unsigned char>('/')] = 2;
+  }
+};
+constexpr NameBytes kNameBytes;
+
+bool IsSafeSegment(std::string_view segment) { return !segment.empty() && segment != "." && segment != ".."; }
+
+}  // namespace
+
 bool IsSafeContentName(std::string_view name) {
   if (name.empty() || name.size() > kMaxContentNameLength) return false;
   std::size_t segmentStart = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || name[i] == '/') {
-      const std::string_view segment = name.substr(segmentStart, i - segmentStart);
-      if (segment.empty() || segment == "." || segment == "..") return false;
-      segmentStart = i + 1;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(name[i]);
-    // Control characters (NUL included) and DEL; backslash and colon would be separators or
-    // drive prefixes on another system that reads the same index.
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char kind = kNameBytes.kind[static_cast<unsigned char>(name[i])];
+    if (kind == 0) continue;
+    if (kind == 1) return false;
+    if (!IsSafeSegment(name.substr(segmentStart, i - segmentStart))) return false;
+    segmentStart = i + 1;
   }
-  return true;
+  return IsSafeSegment(name.substr(segmentStart));
 }
 
 bool IsSafeContentHash(std::string_view hash) {

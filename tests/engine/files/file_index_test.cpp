@@ -231,6 +231,18 @@ TEST(OrderedNameSetTest, KeepsFirstInsertionOrder) {
   EXPECT_EQ(set.Items(), (std::vector<std::string>{"b", "a"}));
   EXPECT_TRUE(set.Contains("a"));
   EXPECT_FALSE(set.Contains("c"));
+
+  // Past the size where names are indexed, duplicates are still dropped and order kept.
+  OrderedNameSet large;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(large.Add("n" + std::to_string(i)), round == 0);
+  }
+  ASSERT_EQ(large.size(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(large.Items()[static_cast<std::size_t>(i)], "n" + std::to_string(i));
+    EXPECT_TRUE(large.Contains("n" + std::to_string(i)));
+  }
+  EXPECT_FALSE(large.Contains("n40"));
 }
 
 BundleFileInfoPtr Entry(const std::string& line, const std::string& location) {

@@ -1,0 +1,236 @@
+// Content downloads through the engine's download queue, against the curl command line, and
+// the main thread's frames during a start-up update.
+//
+//   BM_HttpDownloadFilesTask   20 files of 8 MiB, the queue (4 in flight) driven by frames run
+//                              back to back: MD5 check, fsync and rename per file included
+//   BM_TransportAndMd5         the same files on 4 worker threads with StreamingDownload and
+//                              an MD5 pass each, nothing flushed: the queue without durability
+//   BM_CurlCommandLine         the peer: xargs -P4 -n1 curl -s -O on the same URLs, same server
+//   BM_CurlCommandLineThenSync the peer with the same durability: then `sync` of the 20 files
+//   BM_UpdateFrames            an update of 500 files of 256 KiB (300 in place, 100 staged,
+//                              100 to download): the worst main-thread frame, against the
+//                              frame budget of 16.7 ms and against hashing the 400 reused
+//                              files on the main thread in one step (what the frame would hold)
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine_config.h"
+#include "engine/engine_system.h"
+#include "engine/file_index.h"
+#include "engine/file_names.h"
+#include "engine/file_util.h"
+#include "engine/http_download_files_task.h"
+#include "engine/update_files_task.h"
+#include "platform/io/streaming_download.h"
+#include "platform/core/component.h"
+#include "platform/core/console.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene_object.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace fv;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFiles = 20;
+constexpr int kParallel = 4;
+constexpr std::size_t kFileBytes = 8u * 1024 * 1024;
+
+class Host : public platform::Component {};
+
+// The least engine for frame-stepped tasks.
+struct Engine {
+  std::unique_ptr<platform::Runtime> runtime;
+  std::unique_ptr<EngineSystem> engine;
+
+  Engine() {
+    platform::Console::SetEcho(false);
+    runtime = std::make_unique<platform::Runtime>(platform::RuntimeOptions{.frameSeconds = 1.0 / 60.0});
+    auto* object = platform::SceneObject::Create("__EngineRoot__");
+    platform::SceneObject::DontDestroyOnLoad(object);
+    auto* host = object->AddComponent<Host>();
+    engine = std::make_unique<EngineSystem>();
+    engine->Init(host, false, nullptr);
+    runtime->Step();
+  }
+  ~Engine() {
+    engine.reset();
+    runtime.reset();
+  }
+};
+
+std::string Bytes(std::size_t size, int seed) {
+  std::string body(size, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) >> 7);
+  body[0] = static_cast<char>(seed);
+  return body;
+}
+
+struct Files {
+  test::LoopbackServer server;
+  std::vector<std::string> urls;
+  std::vector<std::string> md5s;
+
+  Files() {
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string path = "/content/file" + std::to_string(i) + ".x";
+      const std::string body = Bytes(kFileBytes, i);
+      server.Script(path, {.body = body});
+      urls.push_back(server.Url(path));
+      md5s.push_back(FileUtil::StringMD5(std::string_view(body)));
+    }
+  }
+  static Files& Get() {
+    static Files files;
+    return files;
+  }
+};
+
+void Finish(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
+}
+
+void BM_HttpDownloadFilesTask(benchmark::State& state) {
+  Files& f = Files::Get();
+  Engine e;
+  for (auto _ : state) {
+    test::TempDir dir;
+    auto queue = std::make_shared<HttpDownloadFilesTask>();
+    for (int i = 0; i < kFiles; ++i) {
+      queue->AddFileInfo(f.urls[i], (dir / ("file" + std::to_string(i) + ".x")).string(), f.md5s[i],
+                         static_cast<std::int64_t>(kFileBytes), "");
+    }
+    queue->Run();
+    while (!queue->Finished()) {
+      e.runtime->Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!queue->Success()) state.SkipWithError("a download failed");
+  }
+  Finish(state);
+}
+
+void BM_TransportAndMd5(benchmark::State& state) {
+  Files& f = Files::Get();
+  for (auto _ : state) {
+    test::TempDir dir;
+    std::atomic<int> next{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kParallel; ++w) {
+      workers.emplace_back([&] {
+        for (int i = next++; i < kFiles; i = next++) {
+          const std::string file = (dir / ("file" + std::to_string(i) + ".x")).string();
+          const auto r = platform::StreamingDownload::Run({.url = f.urls[i], .file = file});
+          if (!r.ok() || !FileUtil::SameMD5(FileUtil::GetMD5(file), f.md5s[i])) ++failures;
+        }
+      });
+    }
+    for (std::thread& t : workers) t.join();
+    if (failures > 0) state.SkipWithError("a download failed");
+  }
+  Finish(state);
+}
+
+void CurlCommandLine(benchmark::State& state, bool thenSync) {
+  Files& f = Files::Get();
+  test::TempDir lists;
+  std::string urlList;
+  for (const std::string& url : f.urls) urlList += url + "\n";
+  const auto listFile = lists.Write("urls.txt", urlList);
+  for (auto _ : state) {
+    test::TempDir dir;
+    std::string command = "xargs -P" + std::to_string(kParallel) + " -n1 curl -sf --noproxy '*' --output-dir '" +
+                          dir.path().string() + "' -O < '" + listFile.string() + "'";
+    if (thenSync) command += " && sync '" + dir.path().string() + "'/*";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+  }
+  Finish(state);
+}
+void BM_CurlCommandLine(benchmark::State& state) { CurlCommandLine(state, false); }
+void BM_CurlCommandLineThenSync(benchmark::State& state) { CurlCommandLine(state, true); }
+
+// 500 files: 300 already in place, 100 staged under .fetch, 100 served for download.
+void BM_UpdateFrames(benchmark::State& state) {
+  constexpr int kUpdateFiles = 500;
+  constexpr std::size_t kBytes = 256 * 1024;
+  if (!EngineConfig::AssetBundlesNameWithGUID.Value()) EngineConfig::AssetBundlesNameWithGUID.SetValue(true);
+  test::LoopbackServer server;
+  std::vector<std::string> bodies;
+  FileIndices index;
+  for (int i = 0; i < kUpdateFiles; ++i) {
+    bodies.push_back(Bytes(kBytes, 1000 + i));
+    auto entry = std::make_shared<BundleFileInfo>("b/f" + std::to_string(i) + ".x");
+    entry->SetContentHash("H" + std::to_string(i));
+    entry->SetFileMd5(FileUtil::StringMD5(std::string_view(bodies.back())));
+    entry->SetSize(static_cast<std::int64_t>(kBytes));
+    index.FileList().push_back(entry);
+    server.Script("/base/" + StoredFileName(entry->FileName(), entry->ContentHash()), {.body = bodies.back()});
+  }
+  Engine e;
+  // The real 15 ms hold would dominate every frame; it is reported on top of the figures.
+  UpdateFilesTask::SetMainThreadBlockForTest([](std::chrono::milliseconds) {});
+  double worstMs = 0;
+  double mainThreadHashMs = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::TempDir dir;
+    const std::string persist = (dir / "persist").string();
+    for (int i = 0; i < 400; ++i) {
+      const auto& entry = index.FileList()[i];
+      const std::string stored = StoredFileName(entry->FileName(), entry->ContentHash());
+      dir.Write((i < 300 ? "persist/" : "persist/.fetch/") + stored, bodies[i]);
+    }
+    dir.Write("persist/Version/FileIndex_Remote.bytes", index.ToText());
+    // What hashing the reused files on the main thread would hold one frame for.
+    const auto hashStart = Clock::now();
+    for (int i = 0; i < 400; ++i) {
+      const auto& entry = index.FileList()[i];
+      const std::string stored = StoredFileName(entry->FileName(), entry->ContentHash());
+      benchmark::DoNotOptimize(FileUtil::GetMD5((i < 300 ? persist + "/" : persist + "/.fetch/") + stored));
+    }
+    mainThreadHashMs = std::max(mainThreadHashMs, std::chrono::duration<double, std::milli>(Clock::now() - hashStart).count());
+    state.ResumeTiming();
+
+    auto task = std::make_shared<UpdateFilesTask>(server.Url("/base"), persist,
+                                                  persist + "/Version/FileIndex_Remote.bytes", "", nullptr);
+    task->Run();
+    while (!task->Finished()) {
+      const auto start = Clock::now();
+      e.runtime->Step();
+      worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      ++frames;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (!task->Success() || task->ProcessFileCount() != 100 || task->MovedFromStagingCount() != 100) {
+      state.SkipWithError("the update did not do what was planned");
+    }
+  }
+  UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
+  state.counters["worst_frame_ms"] = worstMs;
+  state.counters["main_thread_hash_ms"] = mainThreadHashMs;
+  state.counters["frame_budget_ms"] = 1000.0 / 60.0;
+  state.counters["frames"] = frames;
+}
+
+BENCHMARK(BM_HttpDownloadFilesTask)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TransportAndMd5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CurlCommandLineThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_UpdateFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
