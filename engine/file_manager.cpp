@@ -3,10 +3,12 @@
 #include "engine/dev_load_file_indices_task.h"
 #include "engine/engine_system.h"
 #include "engine/file_util.h"
+#include "engine/http_download_single_task.h"
 #include "engine/load_file_indices_task.h"
 #include "engine/load_version_task.h"
 #include "engine/log.h"
 #include "engine/patch_indices_task.h"
+#include "engine/update_files_task.h"
 #include "platform/core/application.h"
 
 namespace fv {
@@ -84,6 +86,36 @@ void FileManager::LoadFileIndicesHandler(SysObject* sender) {
   if (BaseResourceManager* resources = Context(*this).ResourceManager()) {
     resources->SetResBundleIndices(m_ResBundleIndices);
   }
+}
+
+std::shared_ptr<HttpDownloadSingleTask> FileManager::DownloadSingleFile(const std::string& url,
+                                                                        const std::string& localPath,
+                                                                        const std::string& md5, std::int64_t fileSize,
+                                                                        ACTION_SYSOBJECT finished,
+                                                                        ACTION_SYSOBJECT progress) {
+  EngineSystem& engine = Context(*this);
+  auto task = std::make_shared<HttpDownloadSingleTask>(url, FileUtil::PathCombine(engine.PersisDataPath(), localPath),
+                                                       md5, fileSize, engine.InternetProxy());
+  if (finished) task->FinishedEvent.Add(std::move(finished));
+  if (progress) task->ProcessEvent.Add(std::move(progress));
+  task->Run();
+  return task;
+}
+
+std::shared_ptr<UpdateFilesTask> FileManager::UpdateFilesFromFileIndices(const std::string& remoteBaseUrl,
+                                                                         const std::string& indexPath,
+                                                                         ACTION_SYSOBJECT finished,
+                                                                         ACTION_SYSOBJECT progress,
+                                                                         ACTION_SYSOBJECT continued) {
+  EngineSystem& engine = Context(*this);
+  auto task = std::make_shared<UpdateFilesTask>(remoteBaseUrl, engine.PersisDataPath(),
+                                                FileUtil::PathCombine(engine.PersisDataPath(), indexPath),
+                                                engine.InternetProxy(), m_FilterDownloadCallback);
+  if (finished) task->FinishedEvent.Add(std::move(finished));
+  if (progress) task->ProcessEvent.Add(std::move(progress));
+  if (continued) task->ContinueEvent.Add(std::move(continued));
+  task->Run();
+  return task;
 }
 
 std::shared_ptr<PatchIndicesTask> FileManager::PatchFileIndices(FileIndicesPtr entries, ACTION_SYSOBJECT finished) {

@@ -17,6 +17,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,10 +31,12 @@
 namespace fv {
 
 class BaseLoadFileIndicesTask;
+class HttpDownloadSingleTask;
 class LoadVersionTask;
 class PatchIndicesTask;
+class UpdateFilesTask;
 
-// Chooses which entries of a remote index to download.
+// Chooses which entries of a remote index to download; an empty function means all.
 using FilterDownloadCallback =
     std::function<std::vector<BundleFileInfoPtr>(const std::vector<BundleFileInfoPtr>& remote)>;
 
@@ -64,6 +67,23 @@ class FileManager : public BaseManager {
   // manager when there is one; a sender that is no index load (or has no tables) writes the
   // error line "FileManager LoadFileIndices Null".
   void LoadFileIndicesHandler(SysObject* sender);
+
+  // Downloads `url` to the persistent path joined with `localPath` (`HttpDownloadSingleTask`),
+  // accepted only with the MD5 `md5`; `fileSize` -1 when unknown (the remote index). The
+  // given callbacks get the task at its end and at its progress.
+  virtual std::shared_ptr<HttpDownloadSingleTask> DownloadSingleFile(const std::string& url,
+                                                                     const std::string& localPath,
+                                                                     const std::string& md5, std::int64_t fileSize,
+                                                                     ACTION_SYSOBJECT finished = {},
+                                                                     ACTION_SYSOBJECT progress = {});
+  // Brings the persistent folder up to the remote index at the persistent path joined with
+  // `indexPath` (`UpdateFilesTask`), fetching files from `remoteBaseUrl` and choosing them
+  // with the current download filter. The given callbacks get the task.
+  virtual std::shared_ptr<UpdateFilesTask> UpdateFilesFromFileIndices(const std::string& remoteBaseUrl,
+                                                                      const std::string& indexPath,
+                                                                      ACTION_SYSOBJECT finished = {},
+                                                                      ACTION_SYSOBJECT progress = {},
+                                                                      ACTION_SYSOBJECT continued = {});
 
   // Merges `entries` into the hot-update index (`PatchIndicesTask`); `finished` optional.
   std::shared_ptr<PatchIndicesTask> PatchFileIndices(FileIndicesPtr entries, ACTION_SYSOBJECT finished = {});
