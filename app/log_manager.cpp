@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/crash_manager.h"
+#include "engine/lua_script_mgr.h"
 #include "engine/x_exception.h"
 
 namespace fv {
@@ -54,7 +55,8 @@ void LogManager::OnMyApplicationLogReceived(const std::string& condition, const 
   if (routes.dc) routes.dc("log_error", condition);
   if (routes.dcBI) routes.dcBI("log_error", condition);
   std::string stack = stackTrace;
-  const std::string traceback = routes.luaTraceback ? routes.luaTraceback() : std::string();
+  const std::string traceback =
+      routes.luaTraceback ? routes.luaTraceback() : LuaScriptMgr::Instance()->Traceback();
   if (!traceback.empty()) stack = "lua:" + traceback + "\n" + stackTrace;
   CrashManager::Instance()->LogException(XException("condition:" + condition + "\n " + stack));
 }

@@ -29,7 +29,8 @@ struct ErrorReportRoutes {
   std::function<bool()> checkExceptThreshold{};
   std::function<void(const std::string& name, const std::string& value)> dc{};
   std::function<void(const std::string& name, const std::string& value)> dcBI{};
-  // The traceback of the script call in progress, or "" (the Lua VM owner's).
+  // The traceback of the script call in progress, or ""; when not set, the Lua VM owner's
+  // (`LuaScriptMgr::Traceback`).
   std::function<std::string()> luaTraceback{};
 };
 

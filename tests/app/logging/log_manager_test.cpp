@@ -7,7 +7,9 @@
 
 #include <thread>
 
+#include "app/app_bindings.h"
 #include "app/crash_manager.h"
+#include "engine/lua_script_mgr.h"
 #include "app/x_debug.h"
 #include "tests/app/support/app_fixture.h"
 #include "tests/app/support/recording_delegates.h"
@@ -78,6 +80,23 @@ TEST_F(LogManagerTest, TheReportCarriesTheConditionAndTheLuaTracebackWhenThereIs
                                                  "DcBI log_error=bad"}));
 }
 
+// Without a traceback route the VM owner's traceback is used: an error line written from a
+// running script carries where the script was.
+TEST_F(LogManagerTest, AnErrorFromARunningScriptCarriesItsTraceback) {
+  LogManager::SetReportRoutes({.checkExceptThreshold = [] { return true; }});
+  AddAppLuaBindings();
+  auto scripts = LuaScriptMgr::Instance();
+  platform::LuaStatus s = scripts->Env().DoString("local function f() XDebug.LogError('scripted') end f()", "=game");
+  ASSERT_TRUE(s.ok) << s.ToString();
+  XDebug::LogError("native");
+  scripts->Destroy();
+  platform::LuaBindings::Remove("app");
+  ASSERT_EQ(crash->calls.size(), 2u);
+  EXPECT_EQ(crash->calls[0].rfind("exception:condition:scripted\n lua:stack traceback:", 0), 0u) << crash->calls[0];
+  EXPECT_NE(crash->calls[0].find("game:1"), std::string::npos) << crash->calls[0];
+  EXPECT_EQ(crash->calls[1], "exception:condition:native\n ");
+}
+
 TEST_F(LogManagerTest, ALineTheRateLimitRefusesSendsNothing) {
   allow = false;
   XDebug::LogError("refused");
@@ -89,6 +108,8 @@ TEST_F(LogManagerTest, ItDoesNotReEnterItselfWhenWhatItCallsWritesErrors) {
   LogManager::SetReportRoutes({
       .checkExceptThreshold = [] { return true; },
       .dc = [](const std::string&, const std::string&) { Console::Error("analytics is down"); },
+      .dcBI = {},
+      .luaTraceback = [] { return std::string(); },
   });
   XDebug::LogError("first");
   EXPECT_EQ(crash->calls, std::vector<std::string>{"exception:condition:first\n "});

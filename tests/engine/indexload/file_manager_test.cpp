@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base_resource_manager.h"
+#include "engine/resource_manager.h"
 #include "engine/dev_load_file_indices_task.h"
 #include "engine/engine_system.h"
 #include "engine/load_file_indices_task.h"
@@ -17,9 +18,12 @@ namespace {
 using platform::ConsoleCapture;
 
 // Records the tables the file manager installs.
-class RecordingResourceManager : public BaseResourceManager {
+class RecordingResourceManager : public ResourceManager {
  public:
-  void SetResBundleIndices(ResBundleIndicesPtr indices) override { installed.push_back(std::move(indices)); }
+  void SetResBundleIndices(ResBundleIndicesPtr indices) override {
+    installed.push_back(indices);
+    ResourceManager::SetResBundleIndices(std::move(indices));
+  }
   std::vector<ResBundleIndicesPtr> installed;
 };
 
