@@ -7,6 +7,7 @@
 #include "app/logic_context.h"
 #include "app/lua_mono.h"
 #include "app/lua_scene_manager.h"
+#include "app/main_application.h"
 #include "app/scheduler.h"
 #include "app/x_debug.h"
 #include "platform/lua/lua_env.h"
@@ -25,6 +26,7 @@ void BindApp(platform::LuaEnv& env) {
   LuaSceneManager::Bind(env);
   HttpClient::Bind(env);
   Localization::Bind(env);
+  MainApplication::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }

@@ -1,0 +1,24 @@
+#pragma once
+// The static script facade of scene objects, texts, skeletons and render textures. So far it
+// holds what the boot calls; the rest of the facade joins it here.
+//
+// Main thread only.
+
+#include <string_view>
+
+namespace fv::platform {
+class SceneObject;
+}
+
+namespace fv::CorvinaGame {
+
+class GameUtil {
+ public:
+  // The first active object named `name` in `parent`'s hierarchy (`parent` itself first,
+  // then its descendants depth first); when there is none, a new object of that name under
+  // `parent` with local position zero, rotation identity, scale one and `parent`'s layer.
+  // Null only when `parent` is null.
+  static platform::SceneObject* FindorCreateGO(platform::SceneObject* parent, std::string_view name);
+};
+
+}  // namespace fv::CorvinaGame

@@ -1,0 +1,260 @@
+#include "app/main_application.h"
+
+#include <pthread.h>
+
+#include <array>
+#include <exception>
+#include <mutex>
+
+#include "app/config_manager.h"
+#include "app/crash_manager.h"
+#include "app/game_helper.h"
+#include "app/game_util.h"
+#include "app/local_storage.h"
+#include "app/localization.h"
+#include "app/logic_context.h"
+#include "app/script.h"
+#include "app/x_debug.h"
+#include "engine/engine_system.h"
+#include "engine/lua_script_mgr.h"
+#include "engine/version.h"
+#include "platform/core/application.h"
+#include "platform/core/player_prefs.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/lua/lua_class.h"
+#include "platform/lua/lua_env.h"
+
+namespace fv {
+namespace {
+
+std::mutex& FactoryLock() {
+  static std::mutex lock;
+  return lock;
+}
+HubServiceFactories& Factories() {
+  static HubServiceFactories factories;
+  return factories;
+}
+MainApplication::Clock& ClockSeam() {
+  static MainApplication::Clock clock;
+  return clock;
+}
+
+// The tweening library's capacity at game start. The engine layer has no tweens yet; the
+// library reads these when it arrives.
+constexpr int kTweenCapacity = 500;
+constexpr int kSequenceCapacity = 64;
+
+void NameMainThread() {
+  std::array<char, 32> name{};
+  pthread_getname_np(pthread_self(), name.data(), name.size());
+  if (std::string(name.data()) != MainApplication::kMainThreadName) {
+    pthread_setname_np(pthread_self(), MainApplication::kMainThreadName);
+  }
+}
+
+std::string VersionText(const VersionPtr& version) { return (version ? version : Version::Empty())->ToString(); }
+
+}  // namespace
+
+MainApplication::MainApplication() : lastSendTime(ClockSeam()) {
+  m_SceneLoadedId = platform::SceneManager::sceneLoaded().Add(
+      [this](platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+  m_SceneUnloadedId =
+      platform::SceneManager::sceneUnloaded().Add([this](platform::Scene& scene) { OnSceneUnloaded(scene); });
+  LogicContext::Instance()->Init();
+  // Last, and through `this`: a route that asked `Instance` while the hub is being made
+  // would wait on the lock its own making holds. `Destroy` removes the routes.
+  LogManager::SetReportRoutes(ErrorReportRoutes{
+      .checkExceptThreshold = [this] { return CheckExceptThreshold(); },
+      .dc = [this](const std::string& name, const std::string& value) { Dc(name, value); },
+      .dcBI = [this](const std::string& name, const std::string& value) { DcBI(name, value); },
+      .luaTraceback = [] { return MyLogCallbackExtrasHandler(); },
+  });
+}
+
+MainApplication::~MainApplication() {
+  platform::SceneManager::sceneLoaded().Remove(m_SceneLoadedId);
+  platform::SceneManager::sceneUnloaded().Remove(m_SceneUnloadedId);
+}
+
+void MainApplication::Destroy() {
+  platform::SceneManager::sceneLoaded().Remove(m_SceneLoadedId);
+  platform::SceneManager::sceneUnloaded().Remove(m_SceneUnloadedId);
+  m_SceneLoadedId = m_SceneUnloadedId = 0;
+  LogManager::SetReportRoutes({});
+  ClearServices();
+  SingletonNotMono<MainApplication>::Destroy();
+}
+
+void MainApplication::ClearServices() {
+  httpClient = {};
+  s_goEngineRoot = {};
+  s_goAudioRoot = {};
+  luaSceneManager = {};
+  scheduler = {};
+  facebook = {};
+  qnaDelegate = {};
+  audioManager = {};
+  firebaseDelegate = {};
+  qnDelegate = {};
+  notificationDelegate = {};
+  nimboDelegate = nullptr;
+  thinkingDataDelegate = {};
+  faqDelegate = nullptr;
+  spriteAtlasLoader = {};
+}
+
+void MainApplication::RegisterServiceFactories(HubServiceFactories factories) {
+  std::lock_guard lock(FactoryLock());
+  Factories() = std::move(factories);
+}
+
+void MainApplication::SetClockForTests(Clock clock) { ClockSeam() = std::move(clock); }
+
+void MainApplication::Init() {
+  try {
+    platform::SceneObject* root = platform::SceneObject::Find("__EngineRoot__");
+    if (!root) {
+      root = platform::SceneObject::Create("__EngineRoot__");
+      platform::SceneObject::DontDestroyOnLoad(root);
+    }
+    s_goEngineRoot = root;
+
+    // The engine layer's main-thread dispatcher is a frame service, not a component: it
+    // exists from start-up and needs nothing here.
+    HubServiceFactories factories;
+    {
+      std::lock_guard lock(FactoryLock());
+      factories = Factories();
+    }
+    if (factories.spriteAtlasLoader) spriteAtlasLoader = factories.spriteAtlasLoader(*root);
+    httpClient = AddComponent<HttpClient>();
+    luaSceneManager = AddComponent<LuaSceneManager>();
+    scheduler = AddComponent<Scheduler>();
+    Scheduler::SetShared(scheduler.Get());
+
+    if (GameHelper::SdkEnabled()) {
+      facebook = PlatformDelegates::CreateFacebookDelegate(*root);
+      thinkingDataDelegate = PlatformDelegates::CreateThinkingDataDelegate(*root);
+      firebaseDelegate = PlatformDelegates::CreateFirebaseDelegate(*root);
+      qnaDelegate = PlatformDelegates::CreateQNADelegate(*root);
+      qnDelegate = PlatformDelegates::CreateQnDelegate(*root);
+      if (ConfigManager::Instance()->IsOpened("Ad", false)) nimboDelegate = PlatformDelegates::CreateNimboDelegate();
+      faqDelegate = PlatformDelegates::CreateFAQDelegate();
+      notificationDelegate = PlatformDelegates::CreateNotification(*root);
+    }
+
+    platform::SceneObject* audioRoot = CorvinaGame::GameUtil::FindorCreateGO(root, "AudioRoot");
+    s_goAudioRoot = audioRoot;
+    if (factories.audioManager) audioManager = factories.audioManager(*audioRoot);
+
+    NameMainThread();
+  } catch (const std::exception& e) {
+    XDebug::LogException(std::string_view(e.what()));
+  } catch (...) {
+    XDebug::LogException(std::string_view("MainApplication.Init: unknown failure"));
+  }
+}
+
+void MainApplication::Start() {
+  Localization::Instance()->Init();
+  if (ISpriteAtlasLoader* loader = spriteAtlasLoader.Get()) {
+    const EngineSystem* engine = EngineSystem::Instance();
+    loader->SetDelegate(engine ? engine->ResourceManager() : nullptr);
+  }
+  AddComponent<Script>();
+  (void)kTweenCapacity;
+  (void)kSequenceCapacity;
+}
+
+void MainApplication::OnSceneLoaded(platform::Scene& scene, platform::LoadSceneMode mode) {
+  if (LuaSceneLoadedCallback) LuaSceneLoadedCallback(scene, mode);
+  CrashManager::Instance()->Log("SceneLoaded:" + scene.name());
+}
+
+void MainApplication::OnSceneUnloaded(platform::Scene& scene) {
+  if (luaSceneUnloadedCallback) luaSceneUnloadedCallback(scene);
+  CrashManager::Instance()->Log("SceneUnloaded:" + scene.name());
+}
+
+std::string MainApplication::GetUid() const { return LogicContext::Instance()->UID(); }
+
+void MainApplication::SetUid(const std::string& uid) {
+  LogicContext::Instance()->set_UID(uid);
+  LocalStorage::SetString(LocalStorage::StorageKey::kUID, uid);
+  CrashManager::Instance()->SetUserId(uid);
+}
+
+void MainApplication::Dc(const std::string& name, const std::string& val) {
+  if (IFirebaseDelegate* d = firebaseDelegate.Get()) d->LogInternal(name, val);
+}
+
+void MainApplication::DcBI(const std::string& name, const std::string& value) {
+  IQnDelegate* d = qnDelegate.Get();
+  if (!d) return;
+  const EngineSystem* engine = EngineSystem::Instance();
+  EventParameters parameters;
+  parameters["val"] = value;
+  parameters["uid"] = GetUid();
+  parameters["platform"] = engine ? engine->Platform() : std::string();
+  parameters["version"] = VersionText(engine ? engine->RequiredVersion() : nullptr);
+  parameters["deviceId"] = platform::Application::deviceUniqueIdentifier();
+  d->LogEvent(name, parameters, false);
+}
+
+void MainApplication::DcEx(const std::string& name, const std::string& val) {
+  Dc(name, val);
+  DcBI(name, val);
+}
+
+void MainApplication::DcBI_Loading(int step, float updateSize) {
+  if (IQnDelegate* d = qnDelegate.Get()) d->LogLoadingEvent(step, updateSize);
+  if (IThinkingDataDelegate* d = thinkingDataDelegate.Get()) d->LogLoadingEvent(step, updateSize);
+}
+
+bool MainApplication::CheckExceptThreshold() {
+  IQnDelegate* d = qnDelegate.Get();
+  if (!d) return false;
+  return lastSendTime.Check(d->exceptThreshold());
+}
+
+void MainApplication::GameClientQuit(bool forceClose) {
+  if (!forceClose) {
+    platform::Application::Quit();
+    return;
+  }
+  // Saved first: a forced exit that works never returns to save.
+  platform::PlayerPrefs::Save();
+  try {
+    platform::Application::ForceExit(0);
+  } catch (const std::exception& e) {
+    CrashManager::Instance()->Log(std::string("GameClientServices :: Quit has exception ") + e.what());
+  } catch (...) {
+    CrashManager::Instance()->Log("GameClientServices :: Quit has exception unknown");
+  }
+  platform::PlayerPrefs::Save();
+}
+
+std::string MainApplication::MyLogCallbackExtrasHandler() { return LuaScriptMgr::Instance()->Traceback(); }
+
+void MainApplication::Bind(platform::LuaEnv& env) {
+  using S = std::string;
+  platform::LuaClass<MainApplication>(env, "MainApplication")
+      .StaticProperty("Instance", [] { return MainApplication::Instance(); })
+      .StaticProperty("firstLaunch", [] { return firstLaunch; }, [](bool v) { firstLaunch = v; })
+      .StaticProperty("httpClient", [] { return httpClient.Get(); })
+      .StaticProperty("luaSceneManager", [] { return luaSceneManager.Get(); })
+      .StaticProperty("scheduler", [] { return scheduler.Get(); })
+      .Method("GetUid", &MainApplication::GetUid)
+      .Method("SetUid", [](MainApplication& m, const S& uid) { m.SetUid(uid); })
+      .Method("Dc", [](MainApplication& m, const S& n, const S& v) { m.Dc(n, v); })
+      .Method("DcBI", [](MainApplication& m, const S& n, const S& v) { m.DcBI(n, v); })
+      .Method("DcEx", [](MainApplication& m, const S& n, const S& v) { m.DcEx(n, v); })
+      .Method("DcBI_Loading", [](MainApplication& m, int step, float size) { m.DcBI_Loading(step, size); })
+      .Method("CheckExceptThreshold", [](MainApplication& m) { return m.CheckExceptThreshold(); })
+      .Method("GameClientQuit", [](MainApplication& m, bool force) { m.GameClientQuit(force); });
+}
+
+}  // namespace fv
