@@ -7,6 +7,7 @@
 #include "engine/file_names.h"
 #include "engine/file_util.h"
 #include "engine/log.h"
+#include "platform/core/integer_text.h"
 
 namespace fv {
 
@@ -15,32 +16,11 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kResourcesName = "Resources";
 
-bool IsIntegerWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The standard integer style of `TryParseInt32`, in 64 bits: sizes and their totals never
-// wrap. Anything else (or overflow) reads as 0.
+// The standard integer style in 64 bits: sizes and their totals never wrap. Anything else
+// (or overflow) reads as 0.
 std::int64_t ParseSize(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsIntegerWhiteSpace(text[begin])) ++begin;
-  while (end > begin && IsIntegerWhiteSpace(text[end - 1])) --end;
-  bool negative = false;
-  if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
-    negative = text[begin] == '-';
-    ++begin;
-  }
-  if (begin == end) return 0;
-  std::uint64_t magnitude = 0;
-  const std::uint64_t limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return 0;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) return 0;
-    magnitude = magnitude * 10 + digit;
-  }
-  if (!negative) return static_cast<std::int64_t>(magnitude);
-  return magnitude == 9223372036854775808ULL ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+  std::int64_t size = 0;
+  return platform::ParseInt64(text, size) == platform::IntegerTextResult::Ok ? size : 0;
 }
 
 // Splits a ";"-joined name list into the set; false when a name is not a safe content name.

@@ -7,7 +7,11 @@ namespace {
 bool IsIntegerWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
-IntegerTextResult ParseInt32(std::string_view text, int& out) {
+namespace {
+// One reader for both widths: the magnitude is accumulated unsigned and checked before each
+// step, so no run of digits can overflow the accumulator.
+template <class Int>
+IntegerTextResult ParseInteger(std::string_view text, Int& out, std::uint64_t maxPositive) {
   out = 0;
   std::size_t begin = 0;
   std::size_t end = text.size();
@@ -22,16 +26,30 @@ IntegerTextResult ParseInt32(std::string_view text, int& out) {
   for (std::size_t i = begin; i < end; ++i) {
     if (text[i] < '0' || text[i] > '9') return IntegerTextResult::NotAnInteger;
   }
-  // Accumulate in 64 bits and stop as soon as the magnitude leaves the 32-bit range, so a
-  // long run of digits cannot overflow the accumulator either.
-  std::int64_t magnitude = 0;
-  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::uint64_t magnitude = 0;
+  const std::uint64_t limit = negative ? maxPositive + 1 : maxPositive;
   for (std::size_t i = begin; i < end; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > limit) return IntegerTextResult::OutOfRange;
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (magnitude > (limit - digit) / 10) return IntegerTextResult::OutOfRange;
+    magnitude = magnitude * 10 + digit;
   }
-  out = static_cast<int>(negative ? -magnitude : magnitude);
+  if (!negative) {
+    out = static_cast<Int>(magnitude);
+  } else if (magnitude == maxPositive + 1) {
+    out = static_cast<Int>(-static_cast<Int>(maxPositive) - 1);
+  } else {
+    out = static_cast<Int>(-static_cast<Int>(magnitude));
+  }
   return IntegerTextResult::Ok;
+}
+}  // namespace
+
+IntegerTextResult ParseInt32(std::string_view text, int& out) {
+  return ParseInteger(text, out, 2147483647ULL);
+}
+
+IntegerTextResult ParseInt64(std::string_view text, std::int64_t& out) {
+  return ParseInteger(text, out, 9223372036854775807ULL);
 }
 
 }  // namespace fv::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace fv::platform {
 namespace {
 
@@ -37,6 +39,31 @@ TEST(IntegerText, ReadsTheStandardIntegerStyle) {
     EXPECT_EQ(ParseInt32(c.text, out), c.result);
     EXPECT_EQ(out, c.value);
     EXPECT_EQ(TryParseInt32(c.text, out), c.result == IntegerTextResult::Ok);
+  }
+}
+
+// The 64-bit width reads sizes: the same form, its own range edges.
+TEST(IntegerText, Int64RangeEdges) {
+  struct Case {
+    const char* text;
+    IntegerTextResult result;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"4294967296", IntegerTextResult::Ok, 4294967296LL},
+      {" +9223372036854775807\n", IntegerTextResult::Ok, INT64_MAX},
+      {"-9223372036854775808", IntegerTextResult::Ok, INT64_MIN},
+      {"9223372036854775808", IntegerTextResult::OutOfRange, 0},
+      {"-9223372036854775809", IntegerTextResult::OutOfRange, 0},
+      {"18446744073709551616", IntegerTextResult::OutOfRange, 0},
+      {"12x", IntegerTextResult::NotAnInteger, 0},
+      {"", IntegerTextResult::NotAnInteger, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int64_t out = 7;
+    EXPECT_EQ(ParseInt64(c.text, out), c.result);
+    EXPECT_EQ(out, c.value);
   }
 }
 
