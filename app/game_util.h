@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/lua/lua_delegate.h"
+
 namespace fv::platform {
 class SceneObject;
 }
@@ -19,6 +21,12 @@ class GameUtil {
   // `parent` with local position zero, rotation identity, scale one and `parent`'s layer.
   // Null only when `parent` is null.
   static platform::SceneObject* FindorCreateGO(platform::SceneObject* parent, std::string_view name);
+
+  // Plays `name` on the first skeleton component under `go` (with the "_zh" variant where
+  // it applies) and calls `cb(true)` each time the animation completes; false when nothing
+  // was started. Never lets a failure escape.
+  static bool PlaySpineAnimation(platform::SceneObject* go, std::string_view name, bool loop,
+                                 platform::ACTION_BOOL cb = {});
 };
 
 }  // namespace fv::CorvinaGame
