@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release fernvale
+"$root/scripts/build.sh" release fernvale demo_content
 exec "$root/build/release/tools/fernvale" run "$@"

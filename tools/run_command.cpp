@@ -1,56 +1,248 @@
 #include "tools/run_command.h"
 
-#include <charconv>
-#include <cstdio>
-#include <ostream>
+#include <unistd.h>
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <system_error>
+
+#include "app/app_bindings.h"
+#include "app/game_const.h"
+#include "app/launcher.h"
+#include "app/recording_delegates.h"
+#include "platform/assets/resources.h"
+#include "platform/core/application.h"
+#include "platform/core/console.h"
+#include "platform/core/integer_text.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/ui/ui_graphics.h"
+#include "presentation/presentation_services.h"
 
 namespace fv::tools {
-
 namespace {
-constexpr const char* kUsage = "usage: fernvale run [--frames N] [--virtual-clock]\n";
-constexpr int kDefaultFrames = 60;
-constexpr int kMaxFrames = 100000000;
 
-bool ParseFrames(const std::string& text, int& frames) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, frames);
-  return ec == std::errc() && ptr == end && frames >= 0 && frames <= kMaxFrames;
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: fernvale run [--content <folder>] [--data <folder>] [--persistent <folder>]\n"
+    "                    [--frames N] [--virtual-clock] [--time-limit S] [--update-server <url>]\n"
+    "                    [--launch-link <text>] [--language <code>] [--fixed-step S]\n";
+constexpr int kMaxFrames = 100000000;
+constexpr int kDefaultTimeLimitSeconds = 300;
+constexpr const char* kLaunchSceneName = "Launch";
+
+struct RunOptions {
+  fs::path content;
+  fs::path data;
+  fs::path persistent;
+  std::optional<int> frames;
+  bool virtualClock = false;
+  int timeLimitSeconds = kDefaultTimeLimitSeconds;
+  std::string updateServer;
+  std::optional<std::string> launchLink;
+  std::string language;
+  std::optional<float> fixedStep;
+};
+
+// The demo content the build packs beside the program: <build>/content/demo.
+fs::path DefaultContentFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().parent_path() / "content" / "demo";
 }
+
+bool ParseCount(const std::string& text, int max, int& value) {
+  return platform::ParseInt32(text, value) && value >= 0 && value <= max;
+}
+
+// The update server is where the content comes from; only loopback may speak plain http.
+bool IsAcceptedServerUrl(std::string_view url) {
+  return url.starts_with("https://") || url.starts_with("http://127.0.0.1") || url.starts_with("http://localhost") ||
+         url.starts_with("http://[::1]");
+}
+
+std::optional<platform::SystemLanguage> LanguageOf(std::string_view code) {
+  if (code == "en") return platform::SystemLanguage::English;
+  if (code == "zh") return platform::SystemLanguage::ChineseSimplified;
+  return std::nullopt;
+}
+
+// Returns an error text, or empty when the options are good.
+std::string Parse(const std::vector<std::string>& args, RunOptions& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    auto value = [&]() -> const std::string& { return args[++i]; };
+    if (a == "--virtual-clock") {
+      o.virtualClock = true;
+    } else if (!hasValue) {
+      return "unknown option or missing value: '" + a + "'";
+    } else if (a == "--frames") {
+      int n = 0;
+      if (!ParseCount(value(), kMaxFrames, n)) return "--frames takes a whole number from 0 to " + std::to_string(kMaxFrames);
+      o.frames = n;
+    } else if (a == "--time-limit") {
+      int n = 0;
+      if (!ParseCount(value(), 86400, n) || n == 0) return "--time-limit takes whole seconds from 1 to 86400";
+      o.timeLimitSeconds = n;
+    } else if (a == "--fixed-step") {
+      const std::string& t = value();
+      float step = 0;
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), step);
+      if (ec != std::errc() || end != t.data() + t.size() || !(step >= 0.0001f && step <= 1.0f))
+        return "--fixed-step takes seconds from 0.0001 to 1";
+      o.fixedStep = step;
+    } else if (a == "--content") {
+      o.content = value();
+    } else if (a == "--data") {
+      o.data = value();
+    } else if (a == "--persistent") {
+      o.persistent = value();
+    } else if (a == "--update-server") {
+      o.updateServer = value();
+      if (!IsAcceptedServerUrl(o.updateServer)) return "--update-server takes an https URL, or http on a loopback host";
+    } else if (a == "--launch-link") {
+      o.launchLink = value();
+    } else if (a == "--language") {
+      o.language = value();
+      if (!LanguageOf(o.language)) return "--language takes en or zh";
+    } else {
+      return "unknown option '" + a + "'";
+    }
+  }
+  return {};
+}
+
+// The loading bar of the first scene, drawn as a line on standard error whenever what it
+// shows changes.
+class LoadingBarPrinter {
+ public:
+  explicit LoadingBarPrinter(std::ostream& err) : m_Err(err) {}
+
+  void Frame() {
+    using platform::SceneObject;
+    SceneObject* slider = SceneObject::Find("Canvas/LoginPanel/sliderBg/slider");
+    SceneObject* label = SceneObject::Find("Canvas/LoginPanel/sliderBg/loadingText");
+    SceneObject* tips = SceneObject::Find("Canvas/LoginPanel/sliderBg/Tips");
+    auto* image = slider ? slider->GetComponent<platform::Image>() : nullptr;
+    if (!image) return;
+    auto textOf = [](SceneObject* o) {
+      auto* t = o ? o->GetComponent<platform::Text>() : nullptr;
+      return t ? t->text() : std::string();
+    };
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(std::lround(image->fillAmount() * kWidth));
+    std::string line = "loading [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
+                       textOf(label);
+    if (std::string t = textOf(tips); !t.empty()) line += "  " + t;
+    if (line == m_Last) return;
+    m_Last = line;
+    m_Err << line << "\n" << std::flush;
+  }
+
+ private:
+  std::ostream& m_Err;
+  std::string m_Last;
+};
+
+void ApplyDeviceSettings(const RunOptions& o) {
+  using platform::Application;
+  // A device reports its shipped content as a URL; here that is a file URL.
+  Application::set_streamingAssetsPath("file://" + fs::absolute(o.content).lexically_normal().string());
+  if (!o.data.empty()) Application::set_dataRoot(fs::absolute(o.data));
+  if (!o.persistent.empty()) Application::set_persistentDataPath(fs::absolute(o.persistent).string());
+  if (!o.language.empty()) Application::set_systemLanguage(*LanguageOf(o.language));
+  Application::set_targetFrameRate(GameConst::fpsTarget);
+  // Built-in resources ship with the program, beside the content of the running platform.
+  platform::Resources::SetRoot(fs::absolute(o.content) / "Android" / "Resources");
+  if (!o.updateServer.empty()) GameConst::SetUpdateHost(o.updateServer);
+}
+
+void RegisterProgramServices() {
+  platform::RegisterUiComponentTypes();
+  RegisterPresentationServices();
+  RecordingDelegates::Install();
+  AddAppLuaBindings();
+}
+
 }  // namespace
 
 int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  int frames = kDefaultFrames;
-  bool virtualClock = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--frames" && i + 1 < args.size()) {
-      if (!ParseFrames(args[++i], frames)) {
-        err << "fernvale run: --frames takes a whole number from 0 to " << kMaxFrames << "\n" << kUsage;
-        return 2;
-      }
-    } else if (args[i] == "--virtual-clock") {
-      virtualClock = true;
-    } else {
-      err << "fernvale run: unknown option '" << args[i] << "'\n" << kUsage;
-      return 2;
-    }
+  RunOptions o;
+  if (std::string error = Parse(args, o); !error.empty()) {
+    err << "fernvale run: " << error << "\n" << kUsage;
+    return 2;
   }
+  if (o.content.empty()) o.content = DefaultContentFolder();
+  std::error_code ec;
+  if (!fs::is_regular_file(o.content / "Android" / "Version" / "FileIndex.bytes", ec)) {
+    err << "fernvale run: no packed content in '" << o.content.string()
+        << "' (expected Android/Version/FileIndex.bytes; see fernvale pack content)\n";
+    return 1;
+  }
+  if (!o.launchLink && !o.updateServer.empty()) o.launchLink = "server=" + o.updateServer;
 
   using namespace fv::platform;
+  ApplyDeviceSettings(o);
+  RegisterProgramServices();
+
   RuntimeOptions options;
-  options.realTime = !virtualClock;
-  options.targetFrameRate = 60;
+  options.realTime = !o.virtualClock;
+  options.targetFrameRate = GameConst::fpsTarget;
   Runtime runtime(options);
-  SceneManager::RegisterScene("Boot", [](Scene&) {});
-  SceneManager::LoadSceneAsync("Boot");
-  const int ran = runtime.Run(frames);
-  char line[160];
-  std::snprintf(line, sizeof line, "fernvale: ran %d frames, %.3f s of game time, scene '%s'%s\n", ran, Time::time(),
-                SceneManager::GetActiveScene()->name().c_str(), runtime.quitRequested() ? ", quit asked" : "");
+  if (o.fixedStep) Time::set_fixedDeltaTime(*o.fixedStep);
+  SceneManager::RegisterScene(kLaunchSceneName, [](Scene& scene) { BuildLaunchScene(scene); });
+  SceneManager::LoadSceneAsync(kLaunchSceneName);
+
+  LoadingBarPrinter bar(err);
+  bool linkDelivered = !o.launchLink;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeLimitSeconds);
+  int ran = 0;
+  bool timedOut = false;
+  double worstMs = 0;
+  int worstFrame = 0;
+  while (!runtime.quitRequested() && (!o.frames || ran < *o.frames)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timedOut = true;
+      break;
+    }
+    const auto frameStart = std::chrono::steady_clock::now();
+    runtime.Step();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    ++ran;
+    if (ms > worstMs) {
+      worstMs = ms;
+      worstFrame = ran;
+    }
+    if (!linkDelivered) {
+      if (auto* launcher = SceneObject::FindObjectOfType<Launcher>()) {
+        launcher->OnDeeplink(*o.launchLink);
+        linkDelivered = true;
+      }
+    }
+    bar.Frame();
+  }
+
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "fernvale: ran %d frames, %.3f s of game time, scene '%s'%s; longest frame %.2f ms (frame %d)\n", ran,
+                Time::time(), SceneManager::GetActiveScene()->name().c_str(),
+                runtime.quitRequested() ? ", the game quit" : "", worstMs, worstFrame);
   out << line;
+  if (timedOut) {
+    err << "fernvale run: the game did not quit within " << o.timeLimitSeconds << " s\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -4,31 +4,38 @@
 
 #include <sstream>
 
-#include "platform/core/console.h"
+#include "temp_dir.h"
 
 namespace fv::tools {
 namespace {
 
-// `run` boots the runtime with the empty first scene for the frames asked and returns 0.
-TEST(RunCommand, RunsTheFramesAskedFor) {
-  platform::Console::SetEcho(false);
-  std::ostringstream out, err;
-  EXPECT_EQ(RunRunCommand({"--frames", "5", "--virtual-clock"}, out, err), 0);
-  EXPECT_EQ(out.str(), "fernvale: ran 5 frames, 0.083 s of game time, scene 'Boot'\n");
-  EXPECT_EQ(err.str(), "");
-}
-
-// Bad options print the usage and return 2 without running.
+// Bad options print the usage and return 2 without running anything.
 TEST(RunCommand, RefusesBadOptions) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", "999999999999"}, {"--fast"}};
+  const std::vector<std::vector<std::string>> rows = {{"--frames"},
+                                                     {"--frames", "-1"},
+                                                     {"--frames", "12x"},
+                                                     {"--frames", "999999999999"},
+                                                     {"--time-limit", "0"},
+                                                     {"--fixed-step", "2"},
+                                                     {"--update-server", "http://10.0.0.1:8080"},
+                                                     {"--update-server", "ftp://127.0.0.1"},
+                                                     {"--language", "klingon"},
+                                                     {"--fast"}};
   for (const auto& args : rows) {
-    SCOPED_TRACE(args.back());
+    SCOPED_TRACE(args.front() + " " + args.back());
     std::ostringstream out, err;
     EXPECT_EQ(RunRunCommand(args, out, err), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("usage: fernvale run"), std::string::npos);
   }
+}
+
+// A content folder without a packed index is refused before the runtime starts.
+TEST(RunCommand, RefusesAFolderWithoutPackedContent) {
+  test::TempDir tmp;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunRunCommand({"--content", tmp.path().string()}, out, err), 1);
+  EXPECT_NE(err.str().find("no packed content"), std::string::npos) << err.str();
 }
 
 }  // namespace

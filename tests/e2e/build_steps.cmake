@@ -1,0 +1,5 @@
+# The end-to-end tests run the program itself, with content packed by it.
+target_compile_definitions(e2e_tests PRIVATE
+  FV_PROGRAM="$<TARGET_FILE:fernvale>"
+  FV_DEMO_CONTENT_SOURCE="${CMAKE_SOURCE_DIR}/content/demo")
+add_dependencies(e2e_tests fernvale demo_content)

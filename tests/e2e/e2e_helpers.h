@@ -1,0 +1,35 @@
+#pragma once
+// Running the real program on packed fixtures: the `fernvale` binary of this build as a
+// child process, its content packed by the same binary from a copy of the demo content.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fv::test {
+
+struct ProgramRun {
+  int exitCode = -1;  // -1: killed (it outlived its time limit)
+  std::string out;
+  std::string err;
+  // True when `err` holds `text`.
+  bool Logged(std::string_view text) const { return err.find(text) != std::string::npos; }
+  // Where `text` first appears in `err`, or npos.
+  std::size_t Position(std::string_view text) const { return err.find(text); }
+};
+
+// Runs `fernvale <args...>`, waiting at most `limitSeconds` of wall time.
+ProgramRun RunProgram(const std::vector<std::string>& args, int limitSeconds = 120);
+
+// The demo content's source folder.
+std::filesystem::path DemoContentSource();
+
+// Copies a folder tree.
+void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// `fernvale pack content <content> <out>/Android --version <version> [--update-tree <tree>]`;
+// fails the test when the pack fails.
+void PackContent(const std::filesystem::path& content, const std::filesystem::path& out, const std::string& version,
+                 const std::filesystem::path& updateTree = {});
+
+}  // namespace fv::test
