@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -129,6 +130,9 @@ class LoadingBarPrinter {
  public:
   explicit LoadingBarPrinter(std::ostream& err) : m_Err(err) {}
 
+  // True while the bar shows an update's progress.
+  bool updating() const { return m_Updating; }
+
   void Frame() {
     using platform::SceneObject;
     SceneObject* slider = SceneObject::Find("Canvas/LoginPanel/sliderBg/slider");
@@ -145,6 +149,8 @@ class LoadingBarPrinter {
     std::string line = "loading [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
                        textOf(label);
     if (std::string t = textOf(tips); !t.empty()) line += "  " + t;
+    const std::string shown = textOf(label);
+    m_Updating = shown.starts_with("Updating") || shown.starts_with("更新");
     if (line == m_Last) return;
     m_Last = line;
     m_Err << line << "\n" << std::flush;
@@ -153,6 +159,7 @@ class LoadingBarPrinter {
  private:
   std::ostream& m_Err;
   std::string m_Last;
+  bool m_Updating = false;
 };
 
 void ApplyDeviceSettings(const RunOptions& o) {
@@ -210,6 +217,7 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   int ran = 0;
   bool timedOut = false;
   double worstMs = 0;
+  double worstUpdateMs = -1;
   int worstFrame = 0;
   while (!runtime.quitRequested() && (!o.frames || ran < *o.frames)) {
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -231,6 +239,7 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
       }
     }
     bar.Frame();
+    if (bar.updating()) worstUpdateMs = std::max(worstUpdateMs, ms);
   }
 
   char line[256];
@@ -239,6 +248,10 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
                 Time::time(), SceneManager::GetActiveScene()->name().c_str(),
                 runtime.quitRequested() ? ", the game quit" : "", worstMs, worstFrame);
   out << line;
+  if (worstUpdateMs >= 0) {
+    std::snprintf(line, sizeof line, "fernvale: longest frame during the content update %.2f ms\n", worstUpdateMs);
+    out << line;
+  }
   if (timedOut) {
     err << "fernvale run: the game did not quit within " << o.timeLimitSeconds << " s\n";
     return 1;
