@@ -1,6 +1,7 @@
 #include "app/app_bindings.h"
 
 #include "app/build_date.h"
+#include "app/game_util.h"
 #include "app/http_client.h"
 #include "app/local_storage.h"
 #include "app/localization.h"
@@ -27,6 +28,7 @@ void BindApp(platform::LuaEnv& env) {
   HttpClient::Bind(env);
   Localization::Bind(env);
   MainApplication::Bind(env);
+  CorvinaGame::GameUtil::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
