@@ -259,6 +259,22 @@ TEST_F(PlaySpineAnimationTest, ScriptsPlayThroughTheBinding) {
   EXPECT_EQ(env.GetGlobal<bool>("started"), std::optional<bool>(true));
   EXPECT_EQ(env.GetGlobal<bool>("missing"), std::optional<bool>(false));
   EXPECT_EQ(env.GetGlobal<int>("done"), std::optional<int>(2));  // two loops of 0.5 s
+
+  // The overloads by component type, each giving the track entry.
+  LogicContext::Instance()->set_Language("zh");
+  SceneObject* ui = SceneObject::Create("ui");
+  env.SetGlobal("spine", AddSkeleton<SkeletonAnimation>(SceneObject::Create("w"), Data({{"a", 1.0f}, {"a_zh", 1.0f}})));
+  env.SetGlobal("graphic", AddSkeleton<SkeletonGraphic>(ui, Data({{"a", 1.0f}, {"a_zh", 1.0f}})));
+  ASSERT_TRUE(env.DoString(R"(
+    local GameUtil = CorvinaGame.GameUtil
+    world = GameUtil.PlaySpineAnimationWithZh(spine, "a", true).AnimationName
+    face = GameUtil.PlaySpineAnimationWithZh(graphic, "a", false)
+    faceName, faceLoop, faceTrack = face.AnimationName, face.Loop, face.TrackIndex
+  )").ok);
+  EXPECT_EQ(env.GetGlobal<std::string>("world"), std::optional<std::string>("a_zh"));
+  EXPECT_EQ(env.GetGlobal<std::string>("faceName"), std::optional<std::string>("a_zh"));
+  EXPECT_EQ(env.GetGlobal<bool>("faceLoop"), std::optional<bool>(false));
+  EXPECT_EQ(env.GetGlobal<int>("faceTrack"), std::optional<int>(0));
 }
 
 // ---- the logo ------------------------------------------------------------------------------
