@@ -8,8 +8,6 @@
 namespace fv::CorvinaGame {
 
 void AudioManager::Awake() {
-  (void)_musicVolume;
-  (void)_effectVolume;
   platform::SceneObject* listener = platform::SceneObject::Create("listener");
   listener->AddComponent<platform::AudioListener>();
   listener->SetParent(&sceneObject());

@@ -31,6 +31,8 @@ class AudioManager : public platform::Component {
   void SetEffectEnable(bool enable);
   bool IsMusicEnable() const { return musicEnable; }
   bool IsEffectEnable() const { return effectEnable; }
+  float musicVolume() const { return _musicVolume; }
+  float effectVolume() const { return _effectVolume; }
 
   static void Bind(platform::LuaEnv& env);
 

@@ -53,6 +53,7 @@ void SpriteAtlasLoader::OnAtlasRequested(const std::string& tag, AtlasCallback a
 }
 
 void SpriteAtlasLoader::OnAtlasRequestedBundle(const std::string& tag, AtlasCallback action) {
+  if (!m_delegate) return;
   const std::string bundleName = BundleNameOf(tag);
   m_delegate->LoadSingleBundle(
       bundleName,

@@ -85,6 +85,8 @@ TEST_F(PresentationServicesTest, HubInitPutsTheAudioManagerOnAudioRootAndTheAtla
   EXPECT_EQ(ear->transform().localPosition(), platform::Vector3(0, 0, 0));
   EXPECT_TRUE(audio->IsMusicEnable());
   EXPECT_TRUE(audio->IsEffectEnable());
+  EXPECT_EQ(audio->musicVolume(), 0.5f);
+  EXPECT_EQ(audio->effectVolume(), 1.0f);
 
   auto* loader = dynamic_cast<SpriteAtlasLoader*>(MainApplication::spriteAtlasLoader.component());
   ASSERT_NE(loader, nullptr);
