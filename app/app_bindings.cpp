@@ -5,6 +5,7 @@
 #include "app/http_client.h"
 #include "app/local_storage.h"
 #include "app/localization.h"
+#include "app/localization_components.h"
 #include "app/logic_context.h"
 #include "app/lua_mono.h"
 #include "app/lua_scene_manager.h"
@@ -27,6 +28,7 @@ void BindApp(platform::LuaEnv& env) {
   LuaSceneManager::Bind(env);
   HttpClient::Bind(env);
   Localization::Bind(env);
+  BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
 }
