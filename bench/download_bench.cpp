@@ -8,13 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/frame_hooks.h"
@@ -42,19 +40,11 @@ void BM_StreamingDownload(benchmark::State& state) {
   ContentServer& f = ContentServer::Get();
   for (auto _ : state) {
     test::TempDir dir;
-    std::atomic<int> next{0};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kParallel; ++w) {
-      workers.emplace_back([&] {
-        for (int i = next++; i < kFiles; i = next++) {
-          const auto r = platform::StreamingDownload::Run(
-              {.url = f.urls[i], .file = dir / ("file" + std::to_string(i) + ".bin")});
-          if (!r.ok() || r.bytesWritten != static_cast<std::int64_t>(kFileBytes)) ++failures;
-        }
-      });
-    }
-    for (std::thread& t : workers) t.join();
+    const int failures = bench::FetchOnWorkers([&](int i) {
+      const auto r =
+          platform::StreamingDownload::Run({.url = f.urls[i], .file = dir / ("file" + std::to_string(i) + ".bin")});
+      return r.ok() && r.bytesWritten == static_cast<std::int64_t>(kFileBytes);
+    });
     if (failures > 0) state.SkipWithError("a download failed");
   }
   Finish(state);

@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/file_util.h"
@@ -48,6 +50,24 @@ struct ContentServer {
     return content;
   }
 };
+
+// Runs `fetch(i)` for every file index on `kParallel` threads, each taking the next index;
+// gives how many calls returned false.
+template <class Fetch>
+int FetchOnWorkers(const Fetch& fetch) {
+  std::atomic<int> next{0};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kParallel; ++w) {
+    workers.emplace_back([&] {
+      for (int i = next++; i < kFiles; i = next++) {
+        if (!fetch(i)) ++failures;
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  return failures;
+}
 
 // The whole content set per iteration.
 inline void SetContentBytesProcessed(benchmark::State& state) {

@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,7 +43,6 @@ using Clock = std::chrono::steady_clock;
 using bench::ContentServer;
 using bench::kFileBytes;
 using bench::kFiles;
-using bench::kParallel;
 
 // Frames of 1/60 s on the virtual clock.
 struct Engine : bench::BenchEngine {
@@ -77,19 +75,11 @@ void BM_TransportAndMd5(benchmark::State& state) {
   ContentServer& f = ContentServer::Get();
   for (auto _ : state) {
     test::TempDir dir;
-    std::atomic<int> next{0};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kParallel; ++w) {
-      workers.emplace_back([&] {
-        for (int i = next++; i < kFiles; i = next++) {
-          const std::string file = (dir / ("file" + std::to_string(i) + ".x")).string();
-          const auto r = platform::StreamingDownload::Run({.url = f.urls[i], .file = file});
-          if (!r.ok() || !FileUtil::SameMD5(FileUtil::GetMD5(file), f.md5s[i])) ++failures;
-        }
-      });
-    }
-    for (std::thread& t : workers) t.join();
+    const int failures = bench::FetchOnWorkers([&](int i) {
+      const std::string file = (dir / ("file" + std::to_string(i) + ".x")).string();
+      const auto r = platform::StreamingDownload::Run({.url = f.urls[i], .file = file});
+      return r.ok() && FileUtil::SameMD5(FileUtil::GetMD5(file), f.md5s[i]);
+    });
     if (failures > 0) state.SkipWithError("a download failed");
   }
   Finish(state);
