@@ -1,5 +1,6 @@
 #include "app/app_bindings.h"
 
+#include "app/bridge_core.h"
 #include "app/build_date.h"
 #include "app/http_client.h"
 #include "app/local_storage.h"
@@ -27,6 +28,7 @@ void BindApp(platform::LuaEnv& env) {
   HttpClient::Bind(env);
   Localization::Bind(env);
   MainApplication::Bind(env);
+  Bridge::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
