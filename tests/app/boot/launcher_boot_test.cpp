@@ -49,6 +49,7 @@ class LauncherBootTest : public BootFixture {
                R"({"bundles":[{"name":"bin.x","folder":"bin"},{"name":"local.x","folder":"local"}]})");
     temp.Write("content/bin/assets/fernvale/bin/Launcher.bytes", kLauncherModule);
     temp.Write("content/local/assets/fernVale/localization/en/Common.bytes", "greeting=Hello {name}\n");
+    temp.Write("content/local/assets/fernVale/localization/zh/Common.bytes", "greeting=你好 {name}\n");
     tools::PackContentParams params;
     params.contentFolder = temp / "content";
     params.outFolder = temp / "streaming" / "Android";
@@ -96,6 +97,11 @@ TEST_F(LauncherBootTest, PlayerBootRunsTheShippedScriptsAfterAGoodUpdate) {
   Localization::Instance()->LoadFile("Common");
   TextArgs args{{"name", "Mira"}};
   EXPECT_EQ(Localization::Instance()->GetText("greeting", &args), "Hello Mira");
+  // A language change registers that language's text cache through the launcher.
+  LogicContext::Instance()->set_Language("zh");
+  Localization::Instance()->ReloadWithLang();
+  Localization::Instance()->LoadFile("Common");
+  EXPECT_EQ(Localization::Instance()->GetText("greeting", &args), "你好 Mira");
 
   Step(5);
   LuaScriptMgr::Instance()->DoString("updates_text = tostring(updates)", "test");
