@@ -1,5 +1,6 @@
 #include "app/app_bindings.h"
 
+#include "app/bridge_core.h"
 #include "app/build_date.h"
 #include "app/game_util.h"
 #include "app/http_client.h"
@@ -31,6 +32,7 @@ void BindApp(platform::LuaEnv& env) {
   BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
+  Bridge::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }

@@ -28,6 +28,9 @@ class WriteOnce {
     hasSetAfterConstructor = true;
   }
 
+  // Back to a fresh process's state, so each test can set the switch once (tests only).
+  void ResetForTests(T defaultValue) { value = std::move(defaultValue); hasSetAfterConstructor = false; }
+
   operator const T&() const { return value; }  // NOLINT(google-explicit-constructor)
 
   // The stored value's text form; a bool reads "True" or "False".
