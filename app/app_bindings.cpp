@@ -2,6 +2,7 @@
 
 #include "app/build_date.h"
 #include "app/http_client.h"
+#include "app/in_game_update_processor.h"
 #include "app/local_storage.h"
 #include "app/localization.h"
 #include "app/logic_context.h"
@@ -27,6 +28,7 @@ void BindApp(platform::LuaEnv& env) {
   HttpClient::Bind(env);
   Localization::Bind(env);
   MainApplication::Bind(env);
+  InGameUpdateProcessorAsync::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
