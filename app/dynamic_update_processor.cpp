@@ -160,8 +160,7 @@ void DynamicUpdateProcessorAsync::OnFilesUpdated(const UpdateFilesTask& task) {
 
 void DynamicUpdateProcessorAsync::UpdateProcessHandler(const UpdateFilesTask& task) {
   if (!m_OnInformation) return;
-  m_OnInformation(task.ProcessExact(), fmt::format("{:.2f}MB/{:.2f}MB", task.ProcessbytesExact() / 1000000.0,
-                                                   task.TotalFileSize() / 1000000.0));
+  m_OnInformation(task.ProcessExact(), update_check::ProgressText(task.ProcessbytesExact(), task.TotalFileSize()));
 }
 
 void DynamicUpdateProcessorAsync::Report(bool ok) {

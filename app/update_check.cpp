@@ -1,5 +1,7 @@
 #include "app/update_check.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/build_date.h"
@@ -136,6 +138,11 @@ std::string BundleBase(const std::string& base, const std::string& platform, con
 std::string RemoteIndexUrl(const std::string& base, const std::string& platform, const VersionPtr& version,
                            const std::string& md5) {
   return BundleBase(base, platform, version) + "_" + md5 + ".bytes";
+}
+
+std::string ProgressText(std::int64_t fetched, std::int64_t total) {
+  return fmt::format("{:.2f}MB/{:.2f}MB", static_cast<double>(fetched) / 1000000.0,
+                     static_cast<double>(total) / 1000000.0);
 }
 
 std::vector<BundleFileInfoPtr> FilterByLocalIndex(const FileManager* files,

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ std::string BundleBase(const std::string& base, const std::string& platform, con
 // "{base}/{platform}_{version}_{md5}.bytes": the remote index.
 std::string RemoteIndexUrl(const std::string& base, const std::string& platform, const VersionPtr& version,
                            const std::string& md5);
+
+// "{0:0.00}MB/{1:0.00}MB": bytes fetched and total bytes in millions, two decimals.
+std::string ProgressText(std::int64_t fetched, std::int64_t total);
 
 // Remote entries, in remote order, that the file manager's tables do not know or know with
 // another content hash; none without a file manager.
