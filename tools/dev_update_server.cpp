@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -73,6 +74,8 @@ struct DevUpdateServer::Impl {
   bool stopping = false;      // guarded by mutex
   DevUpdateFaults faults;     // guarded by mutex
   LogSink log;
+  std::atomic<bool> listenEnded{false};
+  std::atomic<std::size_t> checks{0};
 
   void Log(const std::string& line) const {
     if (log) {
@@ -102,6 +105,8 @@ void DevUpdateServer::SetFaults(DevUpdateFaults faults) {
   std::lock_guard lock(m_Impl->mutex);
   m_Impl->faults = std::move(faults);
 }
+
+std::size_t DevUpdateServer::ChecksSeen() const { return m_Impl->checks.load(); }
 
 DevUpdateFaults DevUpdateServer::Faults() const { return m_Impl->CurrentFaults(); }
 
@@ -170,6 +175,7 @@ bool DevUpdateServer::Start(const Options& options, std::string& error) {
   Impl& impl = *m_Impl;
 
   impl.server.Post(kCheckPath, [this, &impl](const httplib::Request& req, httplib::Response& res) {
+    ++impl.checks;
     const DevUpdateFaults faults = impl.CurrentFaults();
     if (faults.stallCheckSeconds > 0) impl.Stall(faults.stallCheckSeconds);
     nlohmann::ordered_json reply;
@@ -229,7 +235,14 @@ bool DevUpdateServer::Start(const Options& options, std::string& error) {
     std::lock_guard lock(impl.mutex);
     impl.stopping = false;
   }
-  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+  impl.listenEnded = false;
+  impl.thread = std::thread([&impl] {
+    impl.server.listen_after_bind();
+    impl.listenEnded = true;
+  });
+  // `stop` only reaches a server that is already listening: wait for that here, so a
+  // `Stop` right after `Start` cannot be lost.
+  while (!impl.server.is_running() && !impl.listenEnded) std::this_thread::yield();
   return true;
 }
 

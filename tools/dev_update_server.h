@@ -75,6 +75,9 @@ class DevUpdateServer {
   // The offered versions by platform name.
   const std::map<std::string, DevUpdateOffer>& Offers() const { return m_Offers; }
 
+  // Update checks received so far (counted when they arrive, before any stall).
+  std::size_t ChecksSeen() const;
+
   void SetFaults(DevUpdateFaults faults);
   DevUpdateFaults Faults() const;
   // Where the request lines go (default: standard error). Set before `Start`.

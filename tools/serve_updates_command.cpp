@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -67,6 +68,11 @@ int RunServeUpdatesCommand(const std::vector<std::string>& args, std::ostream& o
   if (!haveTree) return Usage(err);
 
   DevUpdateServer server;
+  std::mutex errMutex;
+  server.SetLogSink([&err, &errMutex](const std::string& line) {
+    std::lock_guard lock(errMutex);
+    err << line << std::endl;
+  });
   std::string error;
   if (!server.Start(options, error)) {
     err << "fernvale serve-updates: " << error << "\n";
