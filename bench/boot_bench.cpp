@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -75,7 +75,8 @@ void Report(benchmark::State& state, double seconds) {
 void BM_ProcessStartToFirstGameUpdate(benchmark::State& state, bool paced) {
   for (auto _ : state) {
     fv::test::TempDir data;
-    std::vector<std::string> args{"run", "--content", FV_DEMO_CONTENT, "--data", data.path().string()};
+    std::vector<std::string> args{"run", "--content", FV_DEMO_CONTENT, "--data",
+                                  data.path().string()};
     if (!paced) args.push_back("--virtual-clock");
     Report(state, SecondsUntil(args, "demo: first frame"));
   }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/dev_update_server.h"
 #include "tools/pack_content.h"
 
@@ -28,8 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kFiles = 500;
 
-bool Pack(const fs::path& content, const fs::path& out, const char* version, const fs::path& tree = {}) {
-  std::vector<std::string> args{content.string(), (out / "Android").string(), "--version", version, "--quiet"};
+bool Pack(const fs::path& content, const fs::path& out, const char* version,
+          const fs::path& tree = {}) {
+  std::vector<std::string> args{content.string(), (out / "Android").string(), "--version", version,
+                                "--quiet"};
   if (!tree.empty()) {
     args.push_back("--update-tree");
     args.push_back(tree.string());
@@ -41,7 +43,8 @@ bool Pack(const fs::path& content, const fs::path& out, const char* version, con
 // The demo content and 500 bundles of one 8 KiB file each; `salt` changes every file.
 void WriteContent(const fs::path& dir, int salt) {
   fs::create_directories(dir);
-  fs::copy(FV_DEMO_CONTENT_SOURCE, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(FV_DEMO_CONTENT_SOURCE, dir,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::string json =
       R"({ "bundles": [ { "name": "bin.x", "folder": "bin" }, { "name": "local.x", "folder": "local" },)"
       R"( { "name": "art.x", "folder": "art" }, { "name": "scenes.x", "folder": "scenes", "dependencies": ["art.x"] })";
@@ -49,8 +52,10 @@ void WriteContent(const fs::path& dir, int salt) {
   for (int i = 0; i < kFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "p%03d", i);
-    json += std::string(R"(, { "name": "pack/)") + name + R"(.x", "folder": "pack/)" + name + "\" }";
-    const fs::path file = dir / "pack" / name / "assets/fernvale/pack" / (std::string(name) + ".bytes");
+    json +=
+        std::string(R"(, { "name": "pack/)") + name + R"(.x", "folder": "pack/)" + name + "\" }";
+    const fs::path file =
+        dir / "pack" / name / "assets/fernvale/pack" / (std::string(name) + ".bytes");
     fs::create_directories(file.parent_path());
     std::string bytes(8192, '\0');
     for (char& c : bytes) c = static_cast<char>('a' + rng() % 26);
@@ -96,7 +101,8 @@ void BM_LongestFrameDuring500FileUpdate(benchmark::State& state) {
   fv::test::TempDir tmp;
   WriteContent(tmp / "v0", 1);
   WriteContent(tmp / "v1", 2);
-  if (!Pack(tmp / "v0", tmp / "shipped", "18.1.0") || !Pack(tmp / "v1", tmp / "next", "18.1.1", tmp / "tree")) {
+  if (!Pack(tmp / "v0", tmp / "shipped", "18.1.0") ||
+      !Pack(tmp / "v1", tmp / "next", "18.1.1", tmp / "tree")) {
     state.SkipWithError("pack failed");
     return;
   }
@@ -111,8 +117,9 @@ void BM_LongestFrameDuring500FileUpdate(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove_all(tmp / "data");
     const auto start = std::chrono::steady_clock::now();
-    const std::string out = RunProgram({"run", "--content", (tmp / "shipped").string(), "--data",
-                                        (tmp / "data").string(), "--update-server", server.BaseUrl()});
+    const std::string out =
+        RunProgram({"run", "--content", (tmp / "shipped").string(), "--data",
+                    (tmp / "data").string(), "--update-server", server.BaseUrl()});
     wallTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double worst = Parse(out, "longest frame during the content update ");
     if (worst < 0) {
@@ -124,7 +131,10 @@ void BM_LongestFrameDuring500FileUpdate(benchmark::State& state) {
   state.counters["budget_ms"] = 1000.0 / 60.0;
   state.counters["run_wall_s"] = wallTotal / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_LongestFrameDuring500FileUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongestFrameDuring500FileUpdate)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

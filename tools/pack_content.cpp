@@ -1,11 +1,10 @@
 #include "tools/pack_content.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/file_index.h"
 #include "engine/file_names.h"
@@ -31,10 +30,13 @@ struct BundleSpec {
   std::vector<std::string> dependencies;
 };
 
-std::string FirstSegment(std::string_view name) { return std::string(name.substr(0, name.find('/'))); }
+std::string FirstSegment(std::string_view name) {
+  return std::string(name.substr(0, name.find('/')));
+}
 
 bool IsStringArray(const nlohmann::json& value) {
-  return value.is_array() && std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_string(); });
+  return value.is_array() &&
+         std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_string(); });
 }
 
 bool ReadManifest(const fs::path& file, std::vector<BundleSpec>& specs, std::string& error) {
@@ -85,7 +87,8 @@ bool ReadManifest(const fs::path& file, std::vector<BundleSpec>& specs, std::str
 }
 
 // Every top-level folder but "Resources", in byte order: a bundle each.
-bool ConventionalBundles(const fs::path& content, std::vector<BundleSpec>& specs, std::string& error) {
+bool ConventionalBundles(const fs::path& content, std::vector<BundleSpec>& specs,
+                         std::string& error) {
   std::error_code ec;
   std::vector<std::string> folders;
   for (fs::directory_iterator it(content, ec), end; !ec && it != end; it.increment(ec)) {
@@ -122,12 +125,14 @@ bool CheckSpecs(const fs::path& content, const std::vector<BundleSpec>& specs, s
     }
     std::error_code ec;
     if (!IsSafeContentName(spec.folder) || !fs::is_directory(content / spec.folder, ec)) {
-      error = "bundle \"" + spec.name + "\": \"" + spec.folder + "\" is not a folder of the content";
+      error =
+          "bundle \"" + spec.name + "\": \"" + spec.folder + "\" is not a folder of the content";
       return false;
     }
     for (const std::string& dependency : spec.dependencies) {
       if (dependency == spec.name || names.count(dependency) == 0) {
-        error = "bundle \"" + spec.name + "\": dependency \"" + dependency + "\" is not another bundle of the pack";
+        error = "bundle \"" + spec.name + "\": dependency \"" + dependency +
+                "\" is not another bundle of the pack";
         return false;
       }
     }
@@ -148,16 +153,18 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-bool CopyResources(const fs::path& content, const fs::path& outFolder, std::vector<std::string>& names,
-                   std::string& error) {
+bool CopyResources(const fs::path& content, const fs::path& outFolder,
+                   std::vector<std::string>& names, std::string& error) {
   const fs::path folder = content / kResourcesFolder;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return true;
   std::vector<platform::BundleAsset> assets;
   if (!CollectAssets(folder, assets, error) || !CheckAssets(assets, error)) return false;
-  std::sort(assets.begin(), assets.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  std::sort(assets.begin(), assets.end(),
+            [](const auto& a, const auto& b) { return a.path < b.path; });
   for (const platform::BundleAsset& asset : assets) {
-    if (!WriteFileAtomically(outFolder / kResourcesFolder / asset.path, asset.bytes, error)) return false;
+    if (!WriteFileAtomically(outFolder / kResourcesFolder / asset.path, asset.bytes, error))
+      return false;
     names.push_back(asset.path);
   }
   return true;
@@ -171,6 +178,21 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
 }
 
 }  // namespace
+
+std::string IndexAssetName(std::string_view assetPath, std::string_view assetRoot) {
+  while (!assetRoot.empty() && assetRoot.back() == '/') assetRoot.remove_suffix(1);
+  if (assetRoot.empty() || assetPath.size() <= assetRoot.size() + 1 ||
+      assetPath[assetRoot.size()] != '/') {
+    return std::string(assetPath);
+  }
+  for (std::size_t i = 0; i < assetRoot.size(); ++i) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (lower(assetPath[i]) != lower(assetRoot[i])) return std::string(assetPath);
+  }
+  return std::string(assetPath.substr(assetRoot.size() + 1));
+}
 
 bool PackContent(const PackContentParams& params, PackedContent& out, std::string& error) {
   out = {};
@@ -201,11 +223,13 @@ bool PackContent(const PackContentParams& params, PackedContent& out, std::strin
 
   std::vector<BundleSpec> specs;
   const fs::path manifest = params.contentFolder / kManifestName;
-  const bool ok = fs::exists(manifest, ec) ? ReadManifest(manifest, specs, error)
-                                           : ConventionalBundles(params.contentFolder, specs, error);
+  const bool ok = fs::exists(manifest, ec)
+                      ? ReadManifest(manifest, specs, error)
+                      : ConventionalBundles(params.contentFolder, specs, error);
   if (!ok || !CheckSpecs(params.contentFolder, specs, error)) return false;
 
-  if (!CopyResources(params.contentFolder, params.outFolder, out.resourceAssets, error)) return false;
+  if (!CopyResources(params.contentFolder, params.outFolder, out.resourceAssets, error))
+    return false;
 
   FileIndices indices;
   auto resources = std::make_shared<BundleFileInfo>(kResourcesFolder);
@@ -228,7 +252,8 @@ bool PackContent(const PackContentParams& params, PackedContent& out, std::strin
     entry->SetContentHash(packed.contentHash);
     entry->SetFileMd5(packed.md5);
     entry->SetSize(static_cast<std::int64_t>(packed.size));
-    for (const std::string& asset : packed.assetNames) entry->AssetNames().Add(asset);
+    for (const std::string& asset : packed.assetNames)
+      entry->AssetNames().Add(IndexAssetName(asset, params.assetRoot));
     for (const std::string& dependency : spec.dependencies) entry->Dependences().Add(dependency);
     indices.FileList().push_back(std::move(entry));
     out.bundles.push_back(std::move(packed));
@@ -241,23 +266,29 @@ bool PackContent(const PackContentParams& params, PackedContent& out, std::strin
     const std::string base = params.platform + "_" + out.version;
     out.remoteFolder = params.updateTree / base;
     for (const PackedBundle& bundle : out.bundles) {
-      if (!CopyFile(params.outFolder / bundle.storedName, out.remoteFolder / bundle.storedName, error)) return false;
+      if (!CopyFile(params.outFolder / bundle.storedName, out.remoteFolder / bundle.storedName,
+                    error))
+        return false;
     }
     out.remoteIndex = params.updateTree / (base + "_" + out.indexMd5 + ".bytes");
     if (!WriteFileAtomically(out.remoteIndex, indexText, error)) return false;
   }
 
   // The index and version last, so that a failed pack never names bundles it did not write.
-  if (!WriteFileAtomically(params.outFolder / "Version/FileIndex.bytes", indexText, error)) return false;
-  if (!WriteFileAtomically(params.outFolder / "Version/Version.bytes", out.version + "\n", error)) return false;
+  if (!WriteFileAtomically(params.outFolder / "Version/FileIndex.bytes", indexText, error))
+    return false;
+  if (!WriteFileAtomically(params.outFolder / "Version/Version.bytes", out.version + "\n", error))
+    return false;
   if (params.progress) params.progress(specs.size(), specs.size(), "");
   return true;
 }
 
-int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) {
   static constexpr const char* kUsage =
-      "usage: fernvale pack content <content folder> <out folder> --version <x.y.z> [--platform <name>]\n"
-      "                             [--update-tree <folder>] [--quiet]\n";
+      "usage: fernvale pack content <content folder> <out folder> --version <x.y.z> [--platform "
+      "<name>]\n"
+      "                             [--asset-root <path>] [--update-tree <folder>] [--quiet]\n";
   PackContentParams params;
   bool quiet = false;
   bool haveVersion = false;
@@ -270,6 +301,8 @@ int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& ou
       haveVersion = true;
     } else if (arg == "--platform" && hasValue) {
       params.platform = args[++i];
+    } else if (arg == "--asset-root" && hasValue) {
+      params.assetRoot = args[++i];
     } else if (arg == "--update-tree" && hasValue) {
       params.updateTree = args[++i];
     } else if (arg == "--quiet") {
@@ -305,8 +338,8 @@ int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& ou
   }
   // One fact a line, TAB-separated, for scripts (the update server needs version and md5).
   out << "version\t" << packed.version << "\n";
-  out << "index\t" << (params.outFolder / "Version/FileIndex.bytes").generic_string() << "\t" << packed.indexMd5
-      << "\t" << packed.bundles.size() + 1 << "\n";
+  out << "index\t" << (params.outFolder / "Version/FileIndex.bytes").generic_string() << "\t"
+      << packed.indexMd5 << "\t" << packed.bundles.size() + 1 << "\n";
   if (!packed.remoteIndex.empty()) {
     out << "remote-index\t" << packed.remoteIndex.generic_string() << "\n";
     out << "remote-folder\t" << packed.remoteFolder.generic_string() << "\n";

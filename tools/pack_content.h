@@ -40,29 +40,39 @@ namespace fv::tools {
 struct PackContentParams {
   std::filesystem::path contentFolder;
   std::filesystem::path outFolder;
-  std::string version;                 // "x.y.z"; written normalised ("1.02.3" → "1.2.3")
-  std::string platform = "Android";    // the platform name in remote names
-  std::filesystem::path updateTree;    // empty: no update-server tree
+  std::string version;               // "x.y.z"; written normalised ("1.02.3" → "1.2.3")
+  std::string platform = "Android";  // the platform name in remote names
+  std::filesystem::path updateTree;  // empty: no update-server tree
+  // The game's asset root: the index names the assets below it relative to it, which is how
+  // the resource manager asks for them (it puts the engine's relative asset path,
+  // "Assets/FernVale", before a name). Compared without regard to case; "" names every asset
+  // by its full path.
+  std::string assetRoot = "assets/fernvale";
   // Called before each bundle is packed (index from 1) and once with done == total at the
   // end; null for none.
   std::function<void(std::size_t done, std::size_t total, const std::string& fileName)> progress;
 };
 
 struct PackedContent {
-  std::vector<PackedBundle> bundles;   // in index order
+  std::vector<PackedBundle> bundles;        // in index order
   std::vector<std::string> resourceAssets;  // the "Resources" entry's asset names
-  std::string version;                 // normalised
-  std::string indexMd5;                // MD5 of "Version/FileIndex.bytes"
-  std::filesystem::path remoteIndex;   // written remote index; empty without a tree
-  std::filesystem::path remoteFolder;  // "{platform}_{version}" below the tree; empty without
+  std::string version;                      // normalised
+  std::string indexMd5;                     // MD5 of "Version/FileIndex.bytes"
+  std::filesystem::path remoteIndex;        // written remote index; empty without a tree
+  std::filesystem::path remoteFolder;       // "{platform}_{version}" below the tree; empty without
 };
 
 // Packs the content folder. False with `error` when the content, its manifest, the version
 // or platform, or an output path is refused, or a file cannot be written.
-[[nodiscard]] bool PackContent(const PackContentParams& params, PackedContent& out, std::string& error);
+// The name the index gives `assetPath`: relative to `assetRoot` when it lies below it.
+std::string IndexAssetName(std::string_view assetPath, std::string_view assetRoot);
+
+[[nodiscard]] bool PackContent(const PackContentParams& params, PackedContent& out,
+                               std::string& error);
 
 // `fernvale pack content <args...>` (args after "content"); the exit code: 0 packed,
 // 1 refused content or I/O error, 2 usage.
-int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err);
 
 }  // namespace fv::tools

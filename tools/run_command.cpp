@@ -13,10 +13,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/app_bindings.h"
 #include "app/game_const.h"
 #include "app/launcher.h"
-#include "app/recording_delegates.h"
+#include "app/localization_components.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"
@@ -35,8 +34,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: fernvale run [--content <folder>] [--data <folder>] [--persistent <folder>]\n"
-    "                    [--frames N] [--virtual-clock] [--time-limit S] [--update-server <url>]\n"
-    "                    [--launch-link <text>] [--language <code>] [--fixed-step S]\n";
+    "                    [--frames N] [--virtual-clock | --unpaced] [--time-limit S]\n"
+    "                    [--update-server <url>] [--launch-link <text>] [--language <code>]\n"
+    "                    [--fixed-step S]\n";
 constexpr int kMaxFrames = 100000000;
 constexpr int kDefaultTimeLimitSeconds = 300;
 constexpr const char* kLaunchSceneName = "Launch";
@@ -47,6 +47,7 @@ struct RunOptions {
   fs::path persistent;
   std::optional<int> frames;
   bool virtualClock = false;
+  bool unpaced = false;
   int timeLimitSeconds = kDefaultTimeLimitSeconds;
   std::string updateServer;
   std::optional<std::string> launchLink;
@@ -63,13 +64,13 @@ fs::path DefaultContentFolder() {
 }
 
 bool ParseCount(const std::string& text, int max, int& value) {
-  return platform::ParseInt32(text, value) && value >= 0 && value <= max;
+  return platform::TryParseInt32(text, value) && value >= 0 && value <= max;
 }
 
 // The update server is where the content comes from; only loopback may speak plain http.
 bool IsAcceptedServerUrl(std::string_view url) {
-  return url.starts_with("https://") || url.starts_with("http://127.0.0.1") || url.starts_with("http://localhost") ||
-         url.starts_with("http://[::1]");
+  return url.starts_with("https://") || url.starts_with("http://127.0.0.1") ||
+         url.starts_with("http://localhost") || url.starts_with("http://[::1]");
 }
 
 std::optional<platform::SystemLanguage> LanguageOf(std::string_view code) {
@@ -86,15 +87,19 @@ std::string Parse(const std::vector<std::string>& args, RunOptions& o) {
     auto value = [&]() -> const std::string& { return args[++i]; };
     if (a == "--virtual-clock") {
       o.virtualClock = true;
+    } else if (a == "--unpaced") {
+      o.unpaced = true;
     } else if (!hasValue) {
       return "unknown option or missing value: '" + a + "'";
     } else if (a == "--frames") {
       int n = 0;
-      if (!ParseCount(value(), kMaxFrames, n)) return "--frames takes a whole number from 0 to " + std::to_string(kMaxFrames);
+      if (!ParseCount(value(), kMaxFrames, n))
+        return "--frames takes a whole number from 0 to " + std::to_string(kMaxFrames);
       o.frames = n;
     } else if (a == "--time-limit") {
       int n = 0;
-      if (!ParseCount(value(), 86400, n) || n == 0) return "--time-limit takes whole seconds from 1 to 86400";
+      if (!ParseCount(value(), 86400, n) || n == 0)
+        return "--time-limit takes whole seconds from 1 to 86400";
       o.timeLimitSeconds = n;
     } else if (a == "--fixed-step") {
       const std::string& t = value();
@@ -111,7 +116,8 @@ std::string Parse(const std::vector<std::string>& args, RunOptions& o) {
       o.persistent = value();
     } else if (a == "--update-server") {
       o.updateServer = value();
-      if (!IsAcceptedServerUrl(o.updateServer)) return "--update-server takes an https URL, or http on a loopback host";
+      if (!IsAcceptedServerUrl(o.updateServer))
+        return "--update-server takes an https URL, or http on a loopback host";
     } else if (a == "--launch-link") {
       o.launchLink = value();
     } else if (a == "--language") {
@@ -146,8 +152,8 @@ class LoadingBarPrinter {
     };
     constexpr int kWidth = 30;
     const int filled = static_cast<int>(std::lround(image->fillAmount() * kWidth));
-    std::string line = "loading [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
-                       textOf(label);
+    std::string line = "loading [" + std::string(filled, '#') + std::string(kWidth - filled, '.') +
+                       "] " + textOf(label);
     if (std::string t = textOf(tips); !t.empty()) line += "  " + t;
     const std::string shown = textOf(label);
     m_Updating = shown.starts_with("Updating") || shown.starts_with("更新");
@@ -165,9 +171,11 @@ class LoadingBarPrinter {
 void ApplyDeviceSettings(const RunOptions& o) {
   using platform::Application;
   // A device reports its shipped content as a URL; here that is a file URL.
-  Application::set_streamingAssetsPath("file://" + fs::absolute(o.content).lexically_normal().string());
+  Application::set_streamingAssetsPath("file://" +
+                                       fs::absolute(o.content).lexically_normal().string());
   if (!o.data.empty()) Application::set_dataRoot(fs::absolute(o.data));
-  if (!o.persistent.empty()) Application::set_persistentDataPath(fs::absolute(o.persistent).string());
+  if (!o.persistent.empty())
+    Application::set_persistentDataPath(fs::absolute(o.persistent).string());
   if (!o.language.empty()) Application::set_systemLanguage(*LanguageOf(o.language));
   Application::set_targetFrameRate(GameConst::fpsTarget);
   // Built-in resources ship with the program, beside the content of the running platform.
@@ -177,9 +185,9 @@ void ApplyDeviceSettings(const RunOptions& o) {
 
 void RegisterProgramServices() {
   platform::RegisterUiComponentTypes();
+  RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
-  RecordingDelegates::Install();
-  AddAppLuaBindings();
+  InstallLaunchServices();
 }
 
 }  // namespace
@@ -205,7 +213,7 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
 
   RuntimeOptions options;
   options.realTime = !o.virtualClock;
-  options.targetFrameRate = GameConst::fpsTarget;
+  options.targetFrameRate = o.unpaced ? 0 : GameConst::fpsTarget;
   Runtime runtime(options);
   if (o.fixedStep) Time::set_fixedDeltaTime(*o.fixedStep);
   SceneManager::RegisterScene(kLaunchSceneName, [](Scene& scene) { BuildLaunchScene(scene); });
@@ -226,14 +234,16 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     }
     const auto frameStart = std::chrono::steady_clock::now();
     runtime.Step();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
+            .count();
     ++ran;
     if (ms > worstMs) {
       worstMs = ms;
       worstFrame = ran;
     }
     if (!linkDelivered) {
-      if (auto* launcher = SceneObject::FindObjectOfType<Launcher>()) {
+      if (Launcher* launcher = Launcher::Current()) {
         launcher->OnDeeplink(*o.launchLink);
         linkDelivered = true;
       }
@@ -244,12 +254,14 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
 
   char line[256];
   std::snprintf(line, sizeof line,
-                "fernvale: ran %d frames, %.3f s of game time, scene '%s'%s; longest frame %.2f ms (frame %d)\n", ran,
-                Time::time(), SceneManager::GetActiveScene()->name().c_str(),
+                "fernvale: ran %d frames, %.3f s of game time, scene '%s'%s; longest frame %.2f ms "
+                "(frame %d)\n",
+                ran, Time::time(), SceneManager::GetActiveScene()->name().c_str(),
                 runtime.quitRequested() ? ", the game quit" : "", worstMs, worstFrame);
   out << line;
   if (worstUpdateMs >= 0) {
-    std::snprintf(line, sizeof line, "fernvale: longest frame during the content update %.2f ms\n", worstUpdateMs);
+    std::snprintf(line, sizeof line, "fernvale: longest frame during the content update %.2f ms\n",
+                  worstUpdateMs);
     out << line;
   }
   if (timedOut) {

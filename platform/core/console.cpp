@@ -15,16 +15,17 @@ struct HookEntry {
 };
 
 struct ConsoleState {
-  std::mutex lock;                         // guards everything below
+  std::mutex lock;  // guards everything below
   std::vector<ConsoleCapture*> captures;
   std::vector<HookEntry> hooks;
   int nextHookId = 1;
   bool echo = true;
 };
 
+// Never destroyed: singletons torn down at exit still write lines and remove their hooks.
 ConsoleState& State() {
-  static ConsoleState state;
-  return state;
+  static ConsoleState* state = new ConsoleState;
+  return *state;
 }
 
 thread_local bool t_InHook = false;
@@ -32,18 +33,29 @@ thread_local bool t_InHook = false;
 
 const char* LogTypeName(LogType type) {
   switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+    case LogType::Error:
+      return "Error";
+    case LogType::Assert:
+      return "Assert";
+    case LogType::Warning:
+      return "Warning";
+    case LogType::Log:
+      return "Log";
+    case LogType::Exception:
+      return "Exception";
   }
   return "Log";
 }
 
-void Console::Info(std::string_view message) { Write(LogType::Log, message); }
-void Console::Warning(std::string_view message) { Write(LogType::Warning, message); }
-void Console::Error(std::string_view message) { Write(LogType::Error, message); }
+void Console::Info(std::string_view message) {
+  Write(LogType::Log, message);
+}
+void Console::Warning(std::string_view message) {
+  Write(LogType::Warning, message);
+}
+void Console::Error(std::string_view message) {
+  Write(LogType::Error, message);
+}
 void Console::Exception(std::string_view message, std::string_view stack) {
   Write(LogType::Exception, message, stack);
 }
@@ -61,7 +73,8 @@ void Console::Write(LogType type, std::string_view message, std::string_view sta
       const char* tag = type == LogType::Log ? "" : LogTypeName(type);
       std::fprintf(stderr, "%s%s%.*s\n", tag, *tag ? ": " : "", static_cast<int>(message.size()),
                    message.data());
-      if (!stack.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(stack.size()), stack.data());
+      if (!stack.empty())
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(stack.size()), stack.data());
     }
     if (main && !t_InHook) hooks = s.hooks;
   }
@@ -132,8 +145,9 @@ std::vector<std::string> ConsoleCapture::Messages(LogType type) const {
 
 bool ConsoleCapture::Contains(std::string_view text) const {
   const auto lines = Lines();
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const ConsoleLine& l) { return l.message.find(text) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(), [&](const ConsoleLine& l) {
+    return l.message.find(text) != std::string::npos;
+  });
 }
 
 void ConsoleCapture::Clear() {

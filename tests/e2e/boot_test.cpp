@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "e2e_helpers.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace fv::test {
 namespace {
@@ -25,8 +25,9 @@ class BootTest : public ::testing::Test {
     tmp.Write("content/bin/assets/fernvale/bin/Launcher.bytes", source);
   }
   ProgramRun Run(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"run", "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
-                                  "--virtual-clock", "--time-limit", "60"};
+    std::vector<std::string> args{
+        "run",          "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
+        "--time-limit", "60"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunProgram(args);
   }
@@ -66,18 +67,19 @@ TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(run.Logged("HasNewBundles:")) << run.err;
   EXPECT_FALSE(run.Logged("Launcher: OnDynamicUpdateFinished(failed)!"));
-  for (const char* line : {"demo: init: 50 fixed steps per second, content 18.1.0", "demo: Welcome to Fernvale, mayor!",
-                           "demo: loaded assets/fernvale/art/houses.asset", "demo: The town of Fernvale is open.",
-                           "demo: No post office", "demo: Good night, Fernvale.", "demo: released"}) {
+  for (const char* line : {"demo: init: 50 fixed steps per second, content 18.1.0",
+                           "demo: Welcome to Fernvale, mayor!", "demo: loaded art/houses.asset",
+                           "demo: The town of Fernvale is open.", "demo: No post office",
+                           "demo: Good night, Fernvale.", "demo: released"}) {
     EXPECT_TRUE(run.Logged(line)) << line << "\n" << run.err;
   }
   EXPECT_NE(run.out.find("the game quit"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("scene 'Town'"), std::string::npos) << run.out;
   // The loading bar was drawn, and the loading steps went out in order.
   EXPECT_TRUE(run.Logged("loading [")) << run.err;
-  const std::size_t s2 = run.Position("LogLoadingEvent(2");
-  const std::size_t s3 = run.Position("LogLoadingEvent(3");
-  const std::size_t s4 = run.Position("LogLoadingEvent(4");
+  const std::size_t s2 = run.Position("[analytics] QnDelegate loading:2/");
+  const std::size_t s3 = run.Position("[analytics] QnDelegate loading:3/");
+  const std::size_t s4 = run.Position("[analytics] QnDelegate loading:4/");
   ASSERT_NE(s2, std::string::npos) << run.err;
   ASSERT_NE(s3, std::string::npos);
   ASSERT_NE(s4, std::string::npos);
@@ -101,7 +103,8 @@ TEST_F(BootTest, DriverCallsTheEntryModulesFunctions) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_LT(run.Position("fixture: gameInit 50"), run.Position("fixture: Start"));
   EXPECT_LT(run.Position("fixture: Start"), run.Position("fixture: first gameUpdate"));
-  EXPECT_LT(run.Position("fixture: first gameUpdate"), run.Position("fixture: first gameLateUpdate"));
+  EXPECT_LT(run.Position("fixture: first gameUpdate"),
+            run.Position("fixture: first gameLateUpdate"));
   EXPECT_TRUE(run.Logged("fixture: gameRelease")) << run.err;
 }
 
@@ -129,7 +132,8 @@ TEST_F(BootTest, MissingGlobalSkipsInitButFramesRun) {
   Pack();
   const ProgramRun run = Run();
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.Logged("Script.initApp: Load 'Script.lua' failed, initApp call failed!")) << run.err;
+  EXPECT_TRUE(run.Logged("Script.initApp: Load 'Script.lua' failed, initApp call failed!"))
+      << run.err;
   EXPECT_FALSE(run.Logged("fixture: gameInit"));
   EXPECT_FALSE(run.Logged("fixture: Start"));
   EXPECT_TRUE(run.Logged("fixture: first gameUpdate"));
@@ -138,7 +142,9 @@ TEST_F(BootTest, MissingGlobalSkipsInitButFramesRun) {
 // An entry module that throws: one error line with the Lua message, no script function is
 // called, and the run goes on until its frames are spent.
 TEST_F(BootTest, ThrowingEntryModuleStopsTheDriver) {
-  SetLauncher("function gameUpdate() XDebug.LogInfo('fixture: gameUpdate') end\nerror('the entry is broken')\n");
+  SetLauncher(
+      "function gameUpdate() XDebug.LogInfo('fixture: gameUpdate') end\nerror('the entry is "
+      "broken')\n");
   Pack();
   const ProgramRun run = Run({"--frames", "120"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -151,20 +157,19 @@ TEST_F(BootTest, ThrowingEntryModuleStopsTheDriver) {
 TEST_F(BootTest, GameThatNeverQuitsFailsAtTheTimeLimit) {
   SetLauncher("function gameUpdate() end\n");
   Pack();
-  const ProgramRun run = RunProgram({"run", "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
-                                     "--virtual-clock", "--time-limit", "1"});
+  const ProgramRun run =
+      RunProgram({"run", "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
+                  "--virtual-clock", "--time-limit", "1"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.Logged("did not quit within 1 s")) << run.err;
 }
 
 // Bad options are refused before anything runs.
 TEST_F(BootTest, RefusesBadOptions) {
-  const std::vector<std::vector<std::string>> rows = {{"--frames", "-1"},
-                                                     {"--update-server", "http://example.com"},
-                                                     {"--language", "xx"},
-                                                     {"--fixed-step", "0"},
-                                                     {"--content"},
-                                                     {"--bogus"}};
+  const std::vector<std::vector<std::string>> rows = {
+      {"--frames", "-1"},   {"--update-server", "http://example.com"},
+      {"--language", "xx"}, {"--fixed-step", "0"},
+      {"--content"},        {"--bogus"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.front());
     std::vector<std::string> args{"run"};

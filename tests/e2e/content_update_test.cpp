@@ -7,7 +7,7 @@
 #include "e2e_helpers.h"
 #include "platform/core/application.h"
 #include "platform/core/player_prefs.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/dev_update_server.h"
 
 namespace fv::test {
@@ -20,17 +20,20 @@ constexpr std::string_view kUpdatedMarker = "demo: the launcher of content 18.1.
 
 std::size_t Count(const std::string& text, std::string_view what) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size()))
+    ++n;
   return n;
 }
 
 class ContentUpdateTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     CopyTree(DemoContentSource(), tmp / "content");
     PackContent(tmp / "content", tmp / "shipped", "18.1.0");
     // The next content version: a new entry module and a changed text table.
-    const std::string launcher = TempDir::Read(tmp / "content/bin/assets/fernvale/bin/Launcher.bytes");
+    const std::string launcher =
+        TempDir::Read(tmp / "content/bin/assets/fernvale/bin/Launcher.bytes");
     tmp.Write("content/bin/assets/fernvale/bin/Launcher.bytes",
               "XDebug.LogInfo('" + std::string(kUpdatedMarker) + "')\n" + launcher);
     tmp.Write("content/local/assets/fernvale/localization/en/demo.bytes",
@@ -43,8 +46,9 @@ class ContentUpdateTest : public ::testing::Test {
   }
 
   ProgramRun Run(bool withServer, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"run", "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
-                                  "--virtual-clock", "--time-limit", "60"};
+    std::vector<std::string> args{
+        "run",          "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
+        "--time-limit", "60"};
     if (withServer) {
       args.push_back("--update-server");
       args.push_back(server.BaseUrl());
@@ -65,7 +69,9 @@ class ContentUpdateTest : public ::testing::Test {
   }
 
   fs::path Persistent() const { return tmp / "data/persistent/Android"; }
-  std::string PersistentVersion() const { return TempDir::Read(Persistent() / "Version/Version.bytes"); }
+  std::string PersistentVersion() const {
+    return TempDir::Read(Persistent() / "Version/Version.bytes");
+  }
   // The stored name of the updated script bundle, as the tree holds it.
   std::string UpdatedScriptBundle() const {
     for (const auto& e : fs::directory_iterator(tmp / "tree/Android_18.1.1")) {
@@ -93,7 +99,8 @@ TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
   const std::string bin = UpdatedScriptBundle();
   ASSERT_FALSE(bin.empty());
   EXPECT_TRUE(fs::is_regular_file(Persistent() / bin));
-  EXPECT_NE(TempDir::Read(Persistent() / "Version/FileIndex.bytes").find(bin.substr(4, 32)), std::string::npos);
+  EXPECT_NE(TempDir::Read(Persistent() / "Version/FileIndex.bytes").find(bin.substr(4, 32)),
+            std::string::npos);
   // The update's megabytes were drawn on the loading bar.
   EXPECT_TRUE(run.Logged("MB/")) << run.err;
 
@@ -145,22 +152,29 @@ TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
   struct Row {
     const char* name;
     std::function<void(tools::DevUpdateFaults&, ContentUpdateTest&)> fault;
-    bool failed;       // the boot's warning of a failed update
-    bool installed;    // the new version is in place
+    bool failed;     // the boot's warning of a failed update
+    bool installed;  // the new version is in place
     const char* logged;
   };
   const std::vector<Row> rows = {
-      {"no update", [](auto& f, auto&) { f.noUpdate = true; }, false, false, nullptr},
-      {"bad version", [](auto& f, auto&) { f.badVersion = "1.2"; }, true, false, "HasNewBundles:"},
-      {"check time-out", [](auto& f, auto&) { f.stallCheckSeconds = 30; }, false, false, "HasNewBundles:"},
+      {"no update", [](auto& f, auto&) { f.noUpdate = true; }, false, false,
+       "demo: The post office answered: {\"update\":false}"},
+      // The reply's fault goes to the crash reporter; the update then asks for the index of
+      // 18.1.0, which the server does not have.
+      {"bad version", [](auto& f, auto&) { f.badVersion = "1.2"; }, true, false,
+       "[analytics] FirebaseDelegate DFileIndices=false"},
+      {"check time-out", [](auto& f, auto&) { f.stallCheckSeconds = 30; }, false, false,
+       "HasNewBundles:"},
       {"remote index MD5 mismatch", [](auto& f, auto&) { f.wrongMd5 = true; }, true, false,
-       "Error Load Remote FileIndex Failed:"},
+       "[analytics] FirebaseDelegate DFileIndices=false"},
       {"one failed file",
-       [](auto& f, auto& t) { f.failFile = "Android_18.1.1/" + t.UpdatedScriptBundle(); }, true, false,
-       "download failed: Processbytes:"},
+       [](auto& f, auto& t) { f.failFile = "Android_18.1.1/" + t.UpdatedScriptBundle(); }, true,
+       false, "[analytics] FirebaseDelegate DynamicUpdateFailed=18.1.1"},
       {"failed patch",
-       [](auto&, auto& t) { fs::create_directories(t.Persistent() / "Version/FileIndex.bytes.tmp/blocked"); }, true,
-       false, nullptr},
+       [](auto&, auto& t) {
+         fs::create_directories(t.Persistent() / "Version/FileIndex.bytes.tmp/blocked");
+       },
+       true, false, "[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -174,11 +188,14 @@ TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
     EXPECT_EQ(Count(run.err, kFailedUpdate), row.failed ? 1u : 0u) << run.err;
     EXPECT_EQ(run.Logged(kUpdatedMarker), row.installed) << run.err;
     EXPECT_NE(PersistentVersion(), "18.1.1\n");
-    if (row.logged) EXPECT_TRUE(run.Logged(row.logged)) << run.err;
+    if (row.logged) {
+      EXPECT_TRUE(run.Logged(row.logged)) << run.err;
+    }
     EXPECT_TRUE(run.Logged("demo: Good night, Fernvale.")) << run.err;
     // Loading steps 2, 3 and 4 in order, each once.
-    const std::size_t s2 = run.Position("LogLoadingEvent(2"), s3 = run.Position("LogLoadingEvent(3"),
-                      s4 = run.Position("LogLoadingEvent(4");
+    const std::size_t s2 = run.Position("[analytics] QnDelegate loading:2/"),
+                      s3 = run.Position("[analytics] QnDelegate loading:3/"),
+                      s4 = run.Position("[analytics] QnDelegate loading:4/");
     EXPECT_TRUE(s2 < s3 && s3 < s4 && s4 != std::string::npos) << run.err;
   }
 }

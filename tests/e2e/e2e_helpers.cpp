@@ -1,12 +1,11 @@
 #include "e2e_helpers.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -80,16 +79,20 @@ ProgramRun RunProgram(const std::vector<std::string>& args, int limitSeconds) {
   return run;
 }
 
-fs::path DemoContentSource() { return FV_DEMO_CONTENT_SOURCE; }
+fs::path DemoContentSource() {
+  return FV_DEMO_CONTENT_SOURCE;
+}
 
 void CopyTree(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-void PackContent(const fs::path& content, const fs::path& out, const std::string& version, const fs::path& updateTree) {
-  std::vector<std::string> args{"pack", "content", content.string(), (out / "Android").string(), "--version", version,
-                                "--quiet"};
+void PackContent(const fs::path& content, const fs::path& out, const std::string& version,
+                 const fs::path& updateTree) {
+  std::vector<std::string> args{
+      "pack",      "content", content.string(), (out / "Android").string(),
+      "--version", version,   "--quiet"};
   if (!updateTree.empty()) {
     args.push_back("--update-tree");
     args.push_back(updateTree.string());

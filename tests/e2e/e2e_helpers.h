@@ -29,7 +29,7 @@ void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
 
 // `fernvale pack content <content> <out>/Android --version <version> [--update-tree <tree>]`;
 // fails the test when the pack fails.
-void PackContent(const std::filesystem::path& content, const std::filesystem::path& out, const std::string& version,
-                 const std::filesystem::path& updateTree = {});
+void PackContent(const std::filesystem::path& content, const std::filesystem::path& out,
+                 const std::string& version, const std::filesystem::path& updateTree = {});
 
 }  // namespace fv::test

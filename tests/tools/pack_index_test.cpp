@@ -68,7 +68,8 @@ constexpr const char* kManifest = R"({"bundles": [
 // bundle of that name; the remote index is the shipped one under its MD5.
 TEST_F(PackContentTest, ShippedFolderAndUpdateTreeReadBack) {
   m_Dir.Write("content/content.json", kManifest);
-  ASSERT_EQ(Run({P("content"), P("out"), "--version", "1.02.3", "--update-tree", P("server")}), 0) << m_Err.str();
+  ASSERT_EQ(Run({P("content"), P("out"), "--version", "1.02.3", "--update-tree", P("server")}), 0)
+      << m_Err.str();
 
   const std::string indexBytes = test::TempDir::Read(m_Dir / "out/Version/FileIndex.bytes");
   ASSERT_TRUE(indexBytes.starts_with("\xEF\xBB\xBF"));
@@ -79,7 +80,8 @@ TEST_F(PackContentTest, ShippedFolderAndUpdateTreeReadBack) {
   ASSERT_EQ(indices.FileList().size(), 4u);
   const BundleFileInfoPtr& resources = indices.FileList()[0];
   EXPECT_TRUE(resources->IsResourceFile());
-  EXPECT_EQ(resources->AssetNames().Items(), (std::vector<std::string>{"Version/AppVersion.bytes", "config.bytes"}));
+  EXPECT_EQ(resources->AssetNames().Items(),
+            (std::vector<std::string>{"Version/AppVersion.bytes", "config.bytes"}));
   EXPECT_EQ(test::TempDir::Read(m_Dir / "out/Resources/Version/AppVersion.bytes"), "1.0.0\n");
 
   const std::vector<std::string> names = {"bin.x", "local.x", "prefab/spriteatlas/ui.x"};
@@ -96,13 +98,19 @@ TEST_F(PackContentTest, ShippedFolderAndUpdateTreeReadBack) {
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->bundleName(), names[i]);
     EXPECT_EQ(bundle->contentHash(), entry->ContentHash());
-    EXPECT_EQ(entry->AssetNames().Items(), bundle->GetAllAssetNames());
+    // The index names assets below the game's asset root relative to it.
+    std::vector<std::string> expected;
+    for (const std::string& path : bundle->GetAllAssetNames())
+      expected.push_back(IndexAssetName(path, "assets/fernvale"));
+    EXPECT_EQ(entry->AssetNames().Items(), expected);
     // Served under the same stored name with the same bytes.
-    const fs::path served = m_Dir / "server/Android_1.2.3" / StoredFileName(entry->FileName(), entry->ContentHash());
+    const fs::path served =
+        m_Dir / "server/Android_1.2.3" / StoredFileName(entry->FileName(), entry->ContentHash());
     EXPECT_EQ(test::TempDir::Read(served), test::TempDir::Read(stored));
   }
   EXPECT_TRUE(indices.FileList()[1]->Dependences().empty());
-  EXPECT_EQ(indices.FileList()[3]->Dependences().Items(), (std::vector<std::string>{"bin.x", "local.x"}));
+  EXPECT_EQ(indices.FileList()[3]->Dependences().Items(),
+            (std::vector<std::string>{"bin.x", "local.x"}));
 
   const std::string md5 = FileUtil::StringMD5(indexBytes);
   EXPECT_EQ(test::TempDir::Read(m_Dir / ("server/Android_1.2.3_" + md5 + ".bytes")), indexBytes);
@@ -132,7 +140,9 @@ TEST_F(PackContentTest, ConventionalLayoutAndPlatform) {
   EXPECT_EQ(names, (std::vector<std::string>{"Resources", "ui.x", "atlas.x", "bin.x", "local.x"}));
   EXPECT_EQ(m_Out.str().find("remote"), std::string::npos);
 
-  ASSERT_EQ(Run({P("content"), P("out"), "--version", "2.0.1", "--platform", "iOS", "--update-tree", P("srv")}), 0)
+  ASSERT_EQ(Run({P("content"), P("out"), "--version", "2.0.1", "--platform", "iOS", "--update-tree",
+                 P("srv")}),
+            0)
       << m_Err.str();
   EXPECT_TRUE(fs::is_directory(m_Dir / "srv/iOS_2.0.1"));
   EXPECT_EQ(test::TempDir::Read(m_Dir / "out/Version/Version.bytes"), "2.0.1\n");
@@ -156,21 +166,54 @@ TEST_F(PackContentTest, RefusalsWriteNoIndex) {
       {nullptr, {"--version", "1.0.0", "--platform", "a/b"}, 1, "unsafe platform"},
       {nullptr, {"--version", "1.0.0", "--platform", ".."}, 1, "unsafe platform"},
       {R"({"bundles": [], "extra": 1})", {"--version", "1.0.0"}, 1, "unknown field"},
-      {R"({"bundles": [{"name": "a.x"}]})", {"--version", "1.0.0"}, 1, "needs a \"name\" and a \"folder\""},
-      {R"({"bundles": [{"name": "a.x", "folder": "bin", "deps": []}]})", {"--version", "1.0.0"}, 1, "unknown bundle field"},
+      {R"({"bundles": [{"name": "a.x"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "needs a \"name\" and a \"folder\""},
+      {R"({"bundles": [{"name": "a.x", "folder": "bin", "deps": []}]})",
+       {"--version", "1.0.0"},
+       1,
+       "unknown bundle field"},
       {R"([1])", {"--version", "1.0.0"}, 1, "not a JSON object"},
-      {R"({"bundles": [{"name": "../a.x", "folder": "bin"}]})", {"--version", "1.0.0"}, 1, "unsafe or reserved"},
-      {R"({"bundles": [{"name": "/a.x", "folder": "bin"}]})", {"--version", "1.0.0"}, 1, "unsafe or reserved"},
-      {R"({"bundles": [{"name": "a\\b.x", "folder": "bin"}]})", {"--version", "1.0.0"}, 1, "unsafe or reserved"},
-      {R"({"bundles": [{"name": "version/a.x", "folder": "bin"}]})", {"--version", "1.0.0"}, 1, "unsafe or reserved"},
-      {R"({"bundles": [{"name": "Resources", "folder": "bin"}]})", {"--version", "1.0.0"}, 1, "unsafe or reserved"},
+      {R"({"bundles": [{"name": "../a.x", "folder": "bin"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "unsafe or reserved"},
+      {R"({"bundles": [{"name": "/a.x", "folder": "bin"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "unsafe or reserved"},
+      {R"({"bundles": [{"name": "a\\b.x", "folder": "bin"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "unsafe or reserved"},
+      {R"({"bundles": [{"name": "version/a.x", "folder": "bin"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "unsafe or reserved"},
+      {R"({"bundles": [{"name": "Resources", "folder": "bin"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "unsafe or reserved"},
       {R"({"bundles": [{"name": "a.x", "folder": "bin"}, {"name": "A.x", "folder": "local"}]})",
-       {"--version", "1.0.0"}, 1, "two bundles named"},
-      {R"({"bundles": [{"name": "a.x", "folder": "../content"}]})", {"--version", "1.0.0"}, 1, "is not a folder"},
-      {R"({"bundles": [{"name": "a.x", "folder": "nothere"}]})", {"--version", "1.0.0"}, 1, "is not a folder"},
-      {R"({"bundles": [{"name": "a.x", "folder": "bin", "dependencies": ["b.x"]}]})", {"--version", "1.0.0"}, 1,
+       {"--version", "1.0.0"},
+       1,
+       "two bundles named"},
+      {R"({"bundles": [{"name": "a.x", "folder": "../content"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "is not a folder"},
+      {R"({"bundles": [{"name": "a.x", "folder": "nothere"}]})",
+       {"--version", "1.0.0"},
+       1,
+       "is not a folder"},
+      {R"({"bundles": [{"name": "a.x", "folder": "bin", "dependencies": ["b.x"]}]})",
+       {"--version", "1.0.0"},
+       1,
        "dependency \"b.x\""},
-      {R"({"bundles": [{"name": "a.x", "folder": "bin", "dependencies": ["a.x"]}]})", {"--version", "1.0.0"}, 1,
+      {R"({"bundles": [{"name": "a.x", "folder": "bin", "dependencies": ["a.x"]}]})",
+       {"--version", "1.0.0"},
+       1,
        "dependency \"a.x\""},
       {nullptr, {"--version"}, 2, "usage"},
       {nullptr, {}, 2, "usage"},
@@ -199,6 +242,28 @@ TEST_F(PackContentTest, RefusalsWriteNoIndex) {
   EXPECT_NE(m_Err.str().find("outside the content folder"), std::string::npos) << m_Err.str();
   EXPECT_EQ(Run({P("content"), P("out"), "--version", "1.0.0", "--update-tree", P("content")}), 1);
   EXPECT_FALSE(fs::exists(m_Dir / "content/bin/out"));
+}
+
+// Index names of assets: relative to the asset root below it (without regard to case),
+// the full path elsewhere.
+TEST(PackIndexAssetNames, RelativeToTheAssetRoot) {
+  const struct {
+    const char* path;
+    const char* root;
+    const char* name;
+  } rows[] = {
+      {"assets/fernvale/art/houses.asset", "assets/fernvale", "art/houses.asset"},
+      {"Assets/FernVale/art/houses.asset", "assets/fernvale", "art/houses.asset"},
+      {"assets/fernvale/art/houses.asset", "assets/fernvale/", "art/houses.asset"},
+      {"assets/fernvalex/a.bytes", "assets/fernvale", "assets/fernvalex/a.bytes"},
+      {"assets/fernvale", "assets/fernvale", "assets/fernvale"},
+      {"other/a.bytes", "assets/fernvale", "other/a.bytes"},
+      {"assets/fernvale/a.bytes", "", "assets/fernvale/a.bytes"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(IndexAssetName(row.path, row.root), row.name);
+  }
 }
 
 }  // namespace

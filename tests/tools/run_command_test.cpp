@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace fv::tools {
 namespace {
@@ -12,15 +12,15 @@ namespace {
 // Bad options print the usage and return 2 without running anything.
 TEST(RunCommand, RefusesBadOptions) {
   const std::vector<std::vector<std::string>> rows = {{"--frames"},
-                                                     {"--frames", "-1"},
-                                                     {"--frames", "12x"},
-                                                     {"--frames", "999999999999"},
-                                                     {"--time-limit", "0"},
-                                                     {"--fixed-step", "2"},
-                                                     {"--update-server", "http://10.0.0.1:8080"},
-                                                     {"--update-server", "ftp://127.0.0.1"},
-                                                     {"--language", "klingon"},
-                                                     {"--fast"}};
+                                                      {"--frames", "-1"},
+                                                      {"--frames", "12x"},
+                                                      {"--frames", "999999999999"},
+                                                      {"--time-limit", "0"},
+                                                      {"--fixed-step", "2"},
+                                                      {"--update-server", "http://10.0.0.1:8080"},
+                                                      {"--update-server", "ftp://127.0.0.1"},
+                                                      {"--language", "klingon"},
+                                                      {"--fast"}};
   for (const auto& args : rows) {
     SCOPED_TRACE(args.front() + " " + args.back());
     std::ostringstream out, err;
