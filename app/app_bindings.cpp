@@ -1,10 +1,12 @@
 #include "app/app_bindings.h"
 
 #include "app/build_date.h"
+#include "app/game_util.h"
 #include "app/http_client.h"
 #include "app/in_game_update_processor.h"
 #include "app/local_storage.h"
 #include "app/localization.h"
+#include "app/localization_components.h"
 #include "app/logic_context.h"
 #include "app/lua_mono.h"
 #include "app/lua_scene_manager.h"
@@ -27,7 +29,9 @@ void BindApp(platform::LuaEnv& env) {
   LuaSceneManager::Bind(env);
   HttpClient::Bind(env);
   Localization::Bind(env);
+  BindLocalizationComponents(env);
   MainApplication::Bind(env);
+  CorvinaGame::GameUtil::Bind(env);
   InGameUpdateProcessorAsync::Bind(env);
 }
 

@@ -4,12 +4,17 @@
 //
 // Main thread only.
 
+#include <memory>
 #include <string_view>
 
 #include "platform/lua/lua_delegate.h"
 
 namespace fv::platform {
+class LuaEnv;
 class SceneObject;
+class SkeletonAnimation;
+class SkeletonGraphic;
+class TrackEntry;
 }
 
 namespace fv::CorvinaGame {
@@ -27,6 +32,17 @@ class GameUtil {
   // was started. Never lets a failure escape.
   static bool PlaySpineAnimation(platform::SceneObject* go, std::string_view name, bool loop,
                                  platform::ACTION_BOOL cb = {});
+
+  // Sets `name` on track 0 (replacing what plays there) and returns the new entry; with the
+  // player's language "zh", the animation `name` + "_zh" instead when the skeleton has one.
+  // Throws when the component has no animation state or no animation of that name.
+  static std::shared_ptr<platform::TrackEntry> PlaySpineAnimationWithZh(platform::SkeletonAnimation* spine,
+                                                                        std::string_view name, bool loop);
+  static std::shared_ptr<platform::TrackEntry> PlaySpineAnimationWithZh(platform::SkeletonGraphic* graphic,
+                                                                        std::string_view name, bool loop);
+
+  // Registers `CorvinaGame.GameUtil` with the scripts (with the skeleton classes it takes).
+  static void Bind(platform::LuaEnv& env);
 };
 
 }  // namespace fv::CorvinaGame

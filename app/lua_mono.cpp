@@ -9,6 +9,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "platform/lua/lua_scene_objects.h"
 
 namespace fv {
 
@@ -94,13 +95,18 @@ void LuaMono::OnDestroy() {
 
 void LuaMono::Bind(platform::LuaEnv& env) {
   platform::LuaClass<LuaMono>(env, "LuaMono")
+      .Base<platform::Component>()
       .Field("startCallback", &LuaMono::startCallback)
       .Field("updateCallback", &LuaMono::updateCallback)
       .Field("onDestroyCallback", &LuaMono::onDestroyCallback)
       .Field("fixedUpdateCallback", &LuaMono::fixedUpdateCallback)
       .Method("StartDelayCallback", &LuaMono::StartDelayCallback)
       .Method("StartRepeatCallback", &LuaMono::StartRepeatCallback)
-      .Method("StopRepeatCallback", &LuaMono::StopRepeatCallback);
+      .Method("StopRepeatCallback", &LuaMono::StopRepeatCallback)
+      // The script starts it where it likes: mono:StartCoroutine(mono:DelayCallback(1, fn)).
+      .Method("DelayCallback", [](LuaMono& mono, float delay, ACTION_SCENEOBJECT callback) {
+        return platform::LuaRoutine::Make(mono.DelayCallback(delay, std::move(callback)));
+      });
 }
 
 }  // namespace fv

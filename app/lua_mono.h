@@ -44,7 +44,8 @@ class LuaMono : public platform::Component {
   int StartRepeatCallback(float delay, float interval, ACTION_SCENEOBJECT callback);
   // 0: cancels every timer in `repeatTimers`; another id: cancels it only when it is there.
   void StopRepeatCallback(int id);
-  // A routine (not started) that waits `delay` scaled seconds, then `callback(object)`.
+  // A routine (not started) that waits `delay` scaled seconds, then `callback(object)` when
+  // the object still exists. Scripts get it as a `Routine` to start with `StartCoroutine`.
   platform::Routine DelayCallback(float delay, ACTION_SCENEOBJECT callback);
 
   std::unique_ptr<platform::Component> Clone() const override { return CloneAs<LuaMono>(); }

@@ -7,6 +7,7 @@
 #include "platform/assets/scene_asset.h"
 #include "platform/assets/scene_object_template.h"
 #include "platform/assets/settings_asset.h"
+#include "platform/assets/sprite_assets.h"
 #include "platform/assets/text_asset.h"
 
 namespace fv::platform {
@@ -33,6 +34,21 @@ std::deque<AssetTypeInfo> BuiltInTypes() {
                    [](const std::string& name, std::string_view, std::string_view bytes,
                       std::string& error) -> std::unique_ptr<Asset> {
                      return SceneAsset::Parse(name, bytes, error);
+                   }});
+  types.push_back({std::string(Texture2D::kTypeName), {".png"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return Texture2D::FromPng(name, bytes, error);
+                   }});
+  types.push_back({std::string(Sprite::kTypeName), {".sprite"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return Sprite::Parse(name, bytes, error);
+                   }});
+  types.push_back({std::string(SpriteAtlas::kTypeName), {".spriteatlas"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return SpriteAtlas::Parse(name, bytes, error);
                    }});
   return types;
 }

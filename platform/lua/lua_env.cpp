@@ -10,8 +10,10 @@
 
 #include "platform/core/console.h"
 #include "platform/core/main_thread.h"
+#include "platform/lua/lua_scene_objects.h"
 #include "platform/lua/lua_value_types.h"
 #include "platform/lua/native_modules.h"
+#include "platform/ui/ui_graphics.h"
 
 namespace fv::platform {
 namespace {
@@ -299,6 +301,8 @@ void LuaEnv::InstallBuiltins() {
     LuaStack<LuaTable>::Push(L, std::any_cast<const LuaTable&>(a));
   };
   BindLuaValueTypes(*this);
+  BindSceneObjects(*this);
+  BindUiGraphics(*this);
 }
 
 LuaStatus LuaEnv::Load(std::string_view text, std::string_view chunkName) {

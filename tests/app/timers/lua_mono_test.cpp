@@ -10,6 +10,7 @@
 #include "app/app_bindings.h"
 #include "app/scheduler.h"
 #include "platform/core/object.h"
+#include "platform/core/time.h"
 #include "platform/lua/lua_env.h"
 #include "tests/app/support/app_fixture.h"
 
@@ -132,6 +133,54 @@ TEST_F(LuaMonoTest, ProxyIdsAreTheSchedulersAndAScriptErrorCancelsTheTimer) {
   EXPECT_EQ(Log(), "bad,direct");
   EXPECT_TRUE(console.Contains("broken"));  // the script layer reports the error as usual
   EXPECT_EQ(scheduler->Count(), 0u);
+}
+
+// The delayed routine waits scaled time once a script starts it, and never starts itself.
+TEST_F(LuaMonoTest, DelayCallbackIsARoutineTheScriptStarts) {
+  MakeMono("hero", "mono");
+  Run(R"(
+    unstarted = mono:DelayCallback(0, function() log[#log + 1] = 'never' end)
+    r = mono:DelayCallback(1, function(o) log[#log + 1] = 'late:' .. o.name end)
+  )");
+  Step(2);
+  EXPECT_EQ(Log(), "");
+  Run("co = mono:StartCoroutine(r)");
+  Step(3);  // 0.75 s
+  EXPECT_EQ(Log(), "");
+  Step();
+  EXPECT_EQ(Log(), "late:hero");
+  Run("assert(not co.isRunning and r.started and not unstarted.started)");
+
+  // Scaled time: a paused game holds it; unpaused, it goes on where it was.
+  Run("log = {}; mono:StartCoroutine(mono:DelayCallback(0.5, function() log[#log + 1] = 'scaled' end))");
+  platform::Time::set_timeScale(0.0f);
+  Step(8);
+  EXPECT_EQ(Log(), "");
+  platform::Time::set_timeScale(1.0f);
+  Step(2);
+  EXPECT_EQ(Log(), "scaled");
+}
+
+// Started on another object, the routine outlives the proxy's object but never calls back
+// into it; started on the proxy, it ends with it.
+TEST_F(LuaMonoTest, DelayCallbackEndsWithItsObject) {
+  LuaMono* doomed = MakeMono("doomed", "doomed");
+  MakeMono("host", "host");
+  Run(R"(
+    onHost = host:StartCoroutine(doomed:DelayCallback(1, function() log[#log + 1] = 'on host' end))
+    onSelf = doomed:StartCoroutine(doomed:DelayCallback(1, function() log[#log + 1] = 'on self' end))
+  )");
+  Step(2);  // 0.5 s in
+  platform::Object::Destroy(&doomed->sceneObject());
+  Step();
+  EXPECT_TRUE(env->DoString("assert(IsNull(doomed) and onHost.isRunning and not onSelf.isRunning)", "=test").ok);
+  Step(4);
+  EXPECT_EQ(Log(), "");
+  Run("assert(not onHost.isRunning)");
+  // A script that still holds the destroyed proxy gets a Lua error, not a crash.
+  platform::LuaStatus s = env->DoString("doomed:DelayCallback(1, function() end)", "=test");
+  EXPECT_FALSE(s.ok);
+  EXPECT_EQ(s.message, "test:1: attempt to use a destroyed LuaMono ('LuaMono.DelayCallback'); test it with IsNull");
 }
 
 TEST_F(LuaMonoTest, WithoutASharedSchedulerNothingStarts) {

@@ -1,0 +1,173 @@
+#include "platform/assets/sprite_assets.h"
+
+#include <cstdint>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/resources.h"
+#include "platform/core/console.h"
+
+namespace fv::platform {
+
+Texture2D::Texture2D(std::string name, int width, int height)
+    : Asset(std::move(name)), m_Width(width), m_Height(height) {}
+
+std::unique_ptr<Texture2D> Texture2D::FromPng(std::string name, std::string_view bytes, std::string& error) {
+  // Signature (8 bytes), then the IHDR chunk: length (4), "IHDR", width (4), height (4).
+  static constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() < 24 || bytes.substr(0, 8) != kSignature || bytes.substr(12, 4) != "IHDR") {
+    error = "not a PNG image";
+    return nullptr;
+  }
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t width = be32(16);
+  const std::uint32_t height = be32(20);
+  // The PNG limit is 2^31 - 1; zero is not an image.
+  if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) {
+    error = "PNG image of invalid size";
+    return nullptr;
+  }
+  return std::make_unique<Texture2D>(std::move(name), static_cast<int>(width), static_cast<int>(height));
+}
+
+Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, std::string name) {
+  Sprite* sprite = Asset::Adopt(std::unique_ptr<Sprite>(new Sprite(std::move(name), rect)));
+  sprite->m_Texture = texture;
+  return sprite;
+}
+
+std::unique_ptr<Sprite> Sprite::Parse(std::string name, std::string_view json, std::string& error) {
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (!doc.is_object()) {
+    error = "a sprite must be a JSON object";
+    return nullptr;
+  }
+  Rect rect;
+  if (auto it = doc.find("rect"); it != doc.end()) {
+    if (!it->is_object()) {
+      error = "sprite.rect must be an object";
+      return nullptr;
+    }
+    float* parts[] = {&rect.x, &rect.y, &rect.width, &rect.height};
+    const char* keys[] = {"x", "y", "width", "height"};
+    for (int i = 0; i < 4; ++i) {
+      auto v = it->find(keys[i]);
+      if (v == it->end()) continue;
+      if (!v->is_number()) {
+        error = std::string("sprite.rect.") + keys[i] + " must be a number";
+        return nullptr;
+      }
+      *parts[i] = v->get<float>();
+    }
+  }
+  std::unique_ptr<Sprite> sprite(new Sprite(std::move(name), rect));
+  if (auto it = doc.find("texture"); it != doc.end()) {
+    if (!it->is_string()) {
+      error = "sprite.texture must be a resource path";
+      return nullptr;
+    }
+    sprite->m_TexturePath = it->get<std::string>();
+  }
+  return sprite;
+}
+
+Texture2D* Sprite::texture() {
+  if (!m_TexturePath.empty()) {
+    // Once only: a texture unloaded later must not come back through its sprite.
+    m_Texture = Resources::Load<Texture2D>(m_TexturePath);
+    m_TexturePath.clear();
+  }
+  return m_Texture.Get();
+}
+
+SpriteAtlas::SpriteAtlas(std::string name, std::string tag, std::vector<std::string> spriteNames)
+    : Asset(std::move(name)), m_Tag(std::move(tag)), m_SpriteNames(std::move(spriteNames)) {}
+
+std::unique_ptr<SpriteAtlas> SpriteAtlas::Parse(std::string name, std::string_view json, std::string& error) {
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (!doc.is_object()) {
+    error = "a sprite atlas must be a JSON object";
+    return nullptr;
+  }
+  std::string tag = name;
+  if (auto it = doc.find("tag"); it != doc.end()) {
+    if (!it->is_string()) {
+      error = "spriteatlas.tag must be a text";
+      return nullptr;
+    }
+    tag = it->get<std::string>();
+  }
+  std::vector<std::string> sprites;
+  if (auto it = doc.find("sprites"); it != doc.end()) {
+    if (!it->is_array()) {
+      error = "spriteatlas.sprites must be a list of names";
+      return nullptr;
+    }
+    for (const auto& s : *it) {
+      if (!s.is_string()) {
+        error = "spriteatlas.sprites must be a list of names";
+        return nullptr;
+      }
+      sprites.push_back(s.get<std::string>());
+    }
+  }
+  return std::make_unique<SpriteAtlas>(std::move(name), std::move(tag), std::move(sprites));
+}
+
+bool SpriteAtlas::CanBindTo(std::string_view spriteName) const {
+  for (const std::string& s : m_SpriteNames) {
+    if (s == spriteName) return true;
+  }
+  return false;
+}
+
+namespace {
+struct AtlasRequests {
+  int nextId = 1;
+  std::map<int, SpriteAtlasManager::RequestHandler> handlers;  // by id: subscription order
+  std::map<std::string, Ref<SpriteAtlas>, std::less<>> bound;
+};
+AtlasRequests& Requests() {
+  static AtlasRequests requests;
+  return requests;
+}
+}  // namespace
+
+int SpriteAtlasManager::AddAtlasRequested(RequestHandler handler) {
+  const int id = Requests().nextId++;
+  Requests().handlers.emplace(id, std::move(handler));
+  return id;
+}
+
+void SpriteAtlasManager::RemoveAtlasRequested(int id) { Requests().handlers.erase(id); }
+
+int SpriteAtlasManager::requestHandlerCount() { return static_cast<int>(Requests().handlers.size()); }
+
+void SpriteAtlasManager::RequestAtlas(const std::string& tag) {
+  if (Requests().handlers.empty()) {
+    Console::Warning("SpriteAtlasManager: no handler for the atlas request of '" + tag + "'");
+    return;
+  }
+  // A handler may subscribe or unsubscribe while it runs.
+  std::vector<RequestHandler> handlers;
+  for (const auto& [id, handler] : Requests().handlers) handlers.push_back(handler);
+  for (const RequestHandler& handler : handlers) {
+    handler(tag, [tag](SpriteAtlas* atlas) {
+      if (atlas) Requests().bound[tag] = atlas;
+    });
+  }
+}
+
+SpriteAtlas* SpriteAtlasManager::BoundAtlas(std::string_view tag) {
+  auto it = Requests().bound.find(tag);
+  return it == Requests().bound.end() ? nullptr : it->second.Get();
+}
+
+void SpriteAtlasManager::ClearBindings() { Requests().bound.clear(); }
+
+}  // namespace fv::platform

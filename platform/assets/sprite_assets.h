@@ -1,0 +1,102 @@
+#pragma once
+// The picture assets: textures, sprites cut from them and sprite atlases, with the
+// engine's late binding of atlases.
+//
+// No pixels are decoded here: a texture keeps its size, a sprite its texture and rectangle,
+// an atlas its tag and the names of the sprites packed in it — what the game's code reads
+// and unloads. Stored forms (AssetTypes):
+// - "texture" (".png"): the PNG file; its size is read from the header.
+// - "sprite" (".sprite"): JSON {"texture": "<built-in resource path>", "rect": {"x", "y",
+//   "width", "height"}}; the texture is the built-in resource, looked up once, at first use.
+// - "spriteatlas" (".spriteatlas"): JSON {"tag": "<tag>", "sprites": ["<name>", ...]}; the
+//   tag defaults to the asset's name.
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets/asset.h"
+#include "platform/math/rect.h"
+
+namespace fv::platform {
+
+class Texture2D : public Asset {
+ public:
+  static constexpr std::string_view kTypeName = "texture";
+
+  Texture2D(std::string name, int width, int height);
+  // Reads the size from a PNG header; null with `error` set for anything else.
+  static std::unique_ptr<Texture2D> FromPng(std::string name, std::string_view bytes, std::string& error);
+
+  std::string_view TypeName() const override { return kTypeName; }
+  int width() const { return m_Width; }
+  int height() const { return m_Height; }
+
+ private:
+  int m_Width;
+  int m_Height;
+};
+
+class Sprite : public Asset {
+ public:
+  static constexpr std::string_view kTypeName = "sprite";
+
+  // A sprite made at run time over `texture` (null allowed).
+  static Sprite* Create(Texture2D* texture, const Rect& rect, std::string name = {});
+  static std::unique_ptr<Sprite> Parse(std::string name, std::string_view json, std::string& error);
+
+  std::string_view TypeName() const override { return kTypeName; }
+  // Null when it has none or it was destroyed.
+  Texture2D* texture();
+  const Rect& rect() const { return m_Rect; }
+
+ private:
+  Sprite(std::string name, Rect rect) : Asset(std::move(name)), m_Rect(rect) {}
+  Ref<Texture2D> m_Texture;
+  std::string m_TexturePath;  // a built-in resource still to look up ("" once looked up)
+  Rect m_Rect;
+};
+
+class SpriteAtlas : public Asset {
+ public:
+  static constexpr std::string_view kTypeName = "spriteatlas";
+
+  SpriteAtlas(std::string name, std::string tag, std::vector<std::string> spriteNames);
+  static std::unique_ptr<SpriteAtlas> Parse(std::string name, std::string_view json, std::string& error);
+
+  std::string_view TypeName() const override { return kTypeName; }
+  const std::string& tag() const { return m_Tag; }
+  int spriteCount() const { return static_cast<int>(m_SpriteNames.size()); }
+  const std::vector<std::string>& spriteNames() const { return m_SpriteNames; }
+  bool CanBindTo(std::string_view spriteName) const;
+
+ private:
+  std::string m_Tag;
+  std::vector<std::string> m_SpriteNames;
+};
+
+// Late binding: a sprite packed in an atlas that is not loaded asks for it by tag. Every
+// handler hears each request with a callback; handing an atlas to the callback binds it to
+// the tag (a null atlas binds nothing). With no handler, a request writes a warning.
+class SpriteAtlasManager {
+ public:
+  using AtlasCallback = std::function<void(SpriteAtlas* atlas)>;
+  using RequestHandler = std::function<void(const std::string& tag, AtlasCallback action)>;
+
+  // Returns an id for `RemoveAtlasRequested`.
+  static int AddAtlasRequested(RequestHandler handler);
+  static void RemoveAtlasRequested(int id);
+  static int requestHandlerCount();
+
+  // Raises a request for `tag` (what a sprite with an unbound atlas does).
+  static void RequestAtlas(const std::string& tag);
+  // The atlas bound to `tag` (null when none is, or it was destroyed).
+  static SpriteAtlas* BoundAtlas(std::string_view tag);
+  // Forgets the bound atlases (tests; handlers stay with their owners).
+  static void ClearBindings();
+};
+
+}  // namespace fv::platform

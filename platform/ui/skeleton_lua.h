@@ -1,0 +1,11 @@
+#pragma once
+// The skeleton classes as scripts see them: "Spine.TrackEntry", "Spine.Unity.SkeletonAnimation"
+// and "Spine.Unity.SkeletonGraphic". Registered by whoever binds calls that take them.
+
+namespace fv::platform {
+
+class LuaEnv;
+
+void BindSkeletonClasses(LuaEnv& env);
+
+}  // namespace fv::platform

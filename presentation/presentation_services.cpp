@@ -1,0 +1,36 @@
+#include "presentation/presentation_services.h"
+
+#include "app/logos_controller.h"
+#include "app/main_application.h"
+#include "app/unload_splash.h"
+#include "platform/lua/lua_env.h"
+#include "platform/ui/skeleton.h"
+#include "presentation/audio_manager.h"
+#include "presentation/sprite_atlas_loader.h"
+
+namespace fv {
+
+namespace {
+void BindPresentation(platform::LuaEnv& env) { CorvinaGame::AudioManager::Bind(env); }
+}  // namespace
+
+void RegisterPresentationServices() {
+  HubServiceFactories factories;
+  factories.spriteAtlasLoader = [](platform::SceneObject& root) {
+    SpriteAtlasLoader* loader = root.GetComponent<SpriteAtlasLoader>();
+    if (!loader) loader = root.AddComponent<SpriteAtlasLoader>();
+    return DelegateHandle<ISpriteAtlasLoader>(loader, loader);
+  };
+  factories.audioManager = [](platform::SceneObject& audioRoot) -> platform::Component* {
+    if (auto* existing = audioRoot.GetComponent<CorvinaGame::AudioManager>()) return existing;
+    return audioRoot.AddComponent<CorvinaGame::AudioManager>();
+  };
+  MainApplication::RegisterServiceFactories(std::move(factories));
+
+  platform::LuaBindings::Add("presentation", &BindPresentation);
+  platform::RegisterSkeletonComponentTypes();
+  LogosContorller::RegisterComponentType();
+  UnloadSplash::RegisterComponentType();
+}
+
+}  // namespace fv

@@ -1,0 +1,12 @@
+#pragma once
+// What the presentation library hands the program at start-up (once, on the main thread,
+// before the hub's `Init`): the hub's factories for the sprite-atlas loader and the audio
+// manager, the script bindings of its classes, and the content names of the skeleton and
+// first-scene components ("SkeletonAnimation", "SkeletonGraphic", "LogosContorller",
+// "UnloadSplash").
+
+namespace fv {
+
+void RegisterPresentationServices();
+
+}  // namespace fv

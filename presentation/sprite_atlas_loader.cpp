@@ -1,0 +1,90 @@
+#include "presentation/sprite_atlas_loader.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/base_resource_manager.h"
+#include "engine/bundle_proxy.h"
+#include "engine/engine_system.h"
+#include "engine/load_bundle_task.h"
+#include "platform/assets/asset_bundle.h"
+#include "platform/assets/asset_load_operation.h"
+
+namespace fv {
+
+std::string SpriteAtlasLoader::BundleNameOf(const std::string& tag) {
+  std::string name = "prefab/spriteatlas/" + tag + ".x";
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+std::string SpriteAtlasLoader::AssetNameOf(const std::string& tag) {
+  return "assets/fernvale/prefab/spriteatlas/" + tag + ".spriteatlas";
+}
+
+void SpriteAtlasLoader::Awake() {
+  platform::Ref<SpriteAtlasLoader> self(this);
+  m_HandlerId = platform::SpriteAtlasManager::AddAtlasRequested([self](const std::string& tag, AtlasCallback action) {
+    if (SpriteAtlasLoader* loader = self.Get()) loader->OnAtlasRequested(tag, std::move(action));
+  });
+}
+
+void SpriteAtlasLoader::OnDestroy() {
+  if (m_HandlerId != 0) platform::SpriteAtlasManager::RemoveAtlasRequested(m_HandlerId);
+  m_HandlerId = 0;
+}
+
+void SpriteAtlasLoader::SetDelegate(BaseResourceManager* inst) {
+  if (!inst) return;
+  m_delegate = inst;
+  std::vector<std::pair<std::string, AtlasCallback>> pending = std::move(m_pendings);
+  m_pendings.clear();
+  for (auto& [tag, action] : pending) OnAtlasRequested(tag, std::move(action));
+}
+
+void SpriteAtlasLoader::OnAtlasRequested(const std::string& tag, AtlasCallback action) {
+  if (m_delegate) {
+    OnAtlasRequestedBundle(tag, std::move(action));
+    return;
+  }
+  const bool queued = std::any_of(m_pendings.begin(), m_pendings.end(), [&](const auto& p) { return p.first == tag; });
+  if (!queued) m_pendings.emplace_back(tag, std::move(action));
+}
+
+void SpriteAtlasLoader::OnAtlasRequestedBundle(const std::string& tag, AtlasCallback action) {
+  if (!m_delegate) return;
+  const std::string bundleName = BundleNameOf(tag);
+  m_delegate->LoadSingleBundle(
+      bundleName,
+      [tag, bundleName, action](SysObject* sender) {
+        auto* task = dynamic_cast<LoadBundleTask*>(sender);
+        if (!task) return;
+        const BundleProxyPtr* proxy = task->LoadedBundleList().find(bundleName);
+        if (!proxy || !*proxy) return;
+        std::shared_ptr<platform::AssetBundleRequest> request = (*proxy)->LoadAssetAsync(AssetNameOf(tag));
+        const EngineSystem* engine = EngineSystem::Instance();
+        platform::Component* host = engine ? engine->Delay() : nullptr;
+        if (!request || !host) return;
+        host->StartCoroutine(LoadAsset(request, [request, action] {
+          platform::Asset* asset = request->asset().Get();
+          platform::SpriteAtlas* atlas = asset ? asset->As<platform::SpriteAtlas>() : nullptr;
+          if (asset && !atlas) {
+            throw std::runtime_error("InvalidCastException: the asset '" + asset->path() + "' is a " +
+                                     std::string(asset->TypeName()) + ", not a sprite atlas");
+          }
+          if (action) action(atlas);
+        }));
+      },
+      {}, false);
+}
+
+platform::Routine SpriteAtlasLoader::LoadAsset(std::shared_ptr<platform::AssetBundleRequest> request,
+                                               std::function<void()> action) {
+  // Bundle asset requests are polled, not engine async operations.
+  platform::AssetBundleRequest* pending = request.get();
+  co_await platform::WaitUntil([pending] { return pending->isDone(); });
+  action();
+}
+
+}  // namespace fv
