@@ -24,6 +24,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/io/web_request.h"
 #include "platform/ui/ui_graphics.h"
 #include "presentation/presentation_services.h"
 
@@ -231,6 +232,11 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (std::chrono::steady_clock::now() >= deadline) {
       timedOut = true;
       break;
+    }
+    // A virtual clock runs ahead of the network: while web requests are in flight, give
+    // each frame up to its own length of real time, so their time-outs mean what they say.
+    if (o.virtualClock && platform::WebRequest::InFlightCount() > 0) {
+      platform::WebRequest::WaitForActivity(std::chrono::milliseconds(1000 / GameConst::fpsTarget));
     }
     const auto frameStart = std::chrono::steady_clock::now();
     runtime.Step();
