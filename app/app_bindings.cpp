@@ -3,6 +3,7 @@
 #include "app/build_date.h"
 #include "app/game_util.h"
 #include "app/http_client.h"
+#include "app/in_game_update_processor.h"
 #include "app/local_storage.h"
 #include "app/localization.h"
 #include "app/localization_components.h"
@@ -31,6 +32,7 @@ void BindApp(platform::LuaEnv& env) {
   BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
+  InGameUpdateProcessorAsync::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
