@@ -15,6 +15,7 @@
 #include "platform/core/application.h"
 #include "platform/core/console.h"
 #include "platform/lua/utf8_validate.h"
+#include "platform/serialization/base64.h"
 
 namespace fv {
 
@@ -35,48 +36,8 @@ std::string FloatText(float value) {
   return text;
 }
 
-// Strict base64 (standard alphabet, "=" padding; white space is skipped). Nothing for any
-// other character, a wrong length or padding in the middle.
-std::optional<std::string> DecodeBase64(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text) {
-    if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
-  }
-  if (clean.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(clean.size() / 4 * 3);
-  for (std::size_t i = 0; i < clean.size(); i += 4) {
-    const bool last = i + 4 == clean.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = clean[i + k];
-      if (c == '=') {
-        if (!last || k < 2) return std::nullopt;
-        v[k] = 0;
-        ++pad;
-      } else {
-        if (pad > 0) return std::nullopt;
-        v[k] = value(c);
-        if (v[k] < 0) return std::nullopt;
-      }
-    }
-    const unsigned triple = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
-    out += static_cast<char>((triple >> 16) & 0xFF);
-    if (pad < 2) out += static_cast<char>((triple >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(triple & 0xFF);
-  }
-  return out;
-}
+// How record values read: white space anywhere is skipped; whole groups of four only.
+constexpr platform::Base64Rules kRecordBase64{.skipWhitespace = true};
 
 bool IsBlank(std::string_view s) {
   for (char c : s) {
@@ -182,7 +143,7 @@ std::optional<ConfigManager::Config> ConfigManager::Deserializes(std::string_vie
     const std::string key = MemberText(element, "Key");
     const std::string value = MemberText(element, "Value");
     if (IsBlank(key) || IsBlank(value)) continue;
-    std::optional<std::string> decoded = DecodeBase64(value);
+    std::optional<std::string> decoded = platform::DecodeBase64(value, kRecordBase64);
     if (!decoded) return fail("ConfigManager.Deserializes: the value of " + key + " is not valid base64");
     if (!platform::IsValidUtf8(decoded->data(), decoded->size())) {
       return fail("ConfigManager.Deserializes: the value of " + key + " is not UTF-8 text");

@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "engine/bundle_cache.h"
-#include "engine/engine_system.h"
 #include "engine/file_index.h"
 #include "engine/load_bundle_asset_task_async.h"
 #include "engine/load_bundle_task.h"
-#include "platform/core/component.h"
-#include "platform/core/console.h"
-#include "platform/core/runtime.h"
-#include "platform/core/scene_object.h"
+
+#include "bench/bench_engine.h"
 
 namespace {
 
@@ -30,16 +27,8 @@ constexpr int kBundles = 500;
 constexpr int kAssetsPerBundle = 10;
 constexpr int kSharedDeps = 50;
 
-class Host : public fv::platform::Component {};
-
-struct World {
+struct World : fv::bench::BenchEngine {
   World() {
-    fv::platform::Console::SetEcho(false);
-    runtime = std::make_unique<fv::platform::Runtime>();
-    auto* object = fv::platform::SceneObject::Create("__EngineRoot__");
-    host = object->AddComponent<Host>();
-    engine = std::make_unique<fv::EngineSystem>();
-    engine->Init(host, false, nullptr);
     runtime->Step();
     index = std::make_shared<fv::ResBundleIndices>();
     for (int d = 0; d < kSharedDeps; ++d) {
@@ -64,13 +53,6 @@ struct World {
     }
     index->BuildAssetFromFile();
   }
-  ~World() {
-    engine.reset();
-    runtime.reset();
-  }
-  std::unique_ptr<fv::platform::Runtime> runtime;
-  Host* host = nullptr;
-  std::unique_ptr<fv::EngineSystem> engine;
   fv::ResBundleIndicesPtr index;
   std::vector<std::string> names;
   std::vector<std::string> bundleNames;

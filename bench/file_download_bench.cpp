@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,85 +23,36 @@
 #include <vector>
 
 #include "engine/engine_config.h"
-#include "engine/engine_system.h"
 #include "engine/file_index.h"
 #include "engine/file_names.h"
 #include "engine/file_util.h"
 #include "engine/http_download_files_task.h"
 #include "engine/update_files_task.h"
 #include "platform/io/streaming_download.h"
-#include "platform/core/component.h"
-#include "platform/core/console.h"
-#include "platform/core/runtime.h"
-#include "platform/core/scene_object.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
+
+#include "bench/bench_engine.h"
+#include "bench/download_bench_support.h"
 
 namespace {
 
 using namespace fv;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 20;
-constexpr int kParallel = 4;
-constexpr std::size_t kFileBytes = 8u * 1024 * 1024;
+using bench::ContentServer;
+using bench::kFileBytes;
+using bench::kFiles;
 
-class Host : public platform::Component {};
-
-// The least engine for frame-stepped tasks.
-struct Engine {
-  std::unique_ptr<platform::Runtime> runtime;
-  std::unique_ptr<EngineSystem> engine;
-
-  Engine() {
-    platform::Console::SetEcho(false);
-    runtime = std::make_unique<platform::Runtime>(platform::RuntimeOptions{.frameSeconds = 1.0 / 60.0});
-    auto* object = platform::SceneObject::Create("__EngineRoot__");
-    platform::SceneObject::DontDestroyOnLoad(object);
-    auto* host = object->AddComponent<Host>();
-    engine = std::make_unique<EngineSystem>();
-    engine->Init(host, false, nullptr);
-    runtime->Step();
-  }
-  ~Engine() {
-    engine.reset();
-    runtime.reset();
-  }
+// Frames of 1/60 s on the virtual clock.
+struct Engine : bench::BenchEngine {
+  Engine() : BenchEngine(platform::RuntimeOptions{.frameSeconds = 1.0 / 60.0}) { runtime->Step(); }
 };
 
-std::string Bytes(std::size_t size, int seed) {
-  std::string body(size, '\0');
-  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) >> 7);
-  body[0] = static_cast<char>(seed);
-  return body;
-}
-
-struct Files {
-  test::LoopbackServer server;
-  std::vector<std::string> urls;
-  std::vector<std::string> md5s;
-
-  Files() {
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string path = "/content/file" + std::to_string(i) + ".x";
-      const std::string body = Bytes(kFileBytes, i);
-      server.Script(path, {.body = body});
-      urls.push_back(server.Url(path));
-      md5s.push_back(FileUtil::StringMD5(std::string_view(body)));
-    }
-  }
-  static Files& Get() {
-    static Files files;
-    return files;
-  }
-};
-
-void Finish(benchmark::State& state) {
-  state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileBytes));
-}
+void Finish(benchmark::State& state) { bench::SetContentBytesProcessed(state); }
 
 void BM_HttpDownloadFilesTask(benchmark::State& state) {
-  Files& f = Files::Get();
+  ContentServer& f = ContentServer::Get();
   Engine e;
   for (auto _ : state) {
     test::TempDir dir;
@@ -122,44 +72,21 @@ void BM_HttpDownloadFilesTask(benchmark::State& state) {
 }
 
 void BM_TransportAndMd5(benchmark::State& state) {
-  Files& f = Files::Get();
+  ContentServer& f = ContentServer::Get();
   for (auto _ : state) {
     test::TempDir dir;
-    std::atomic<int> next{0};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kParallel; ++w) {
-      workers.emplace_back([&] {
-        for (int i = next++; i < kFiles; i = next++) {
-          const std::string file = (dir / ("file" + std::to_string(i) + ".x")).string();
-          const auto r = platform::StreamingDownload::Run({.url = f.urls[i], .file = file});
-          if (!r.ok() || !FileUtil::SameMD5(FileUtil::GetMD5(file), f.md5s[i])) ++failures;
-        }
-      });
-    }
-    for (std::thread& t : workers) t.join();
+    const int failures = bench::FetchOnWorkers([&](int i) {
+      const std::string file = (dir / ("file" + std::to_string(i) + ".x")).string();
+      const auto r = platform::StreamingDownload::Run({.url = f.urls[i], .file = file});
+      return r.ok() && FileUtil::SameMD5(FileUtil::GetMD5(file), f.md5s[i]);
+    });
     if (failures > 0) state.SkipWithError("a download failed");
   }
   Finish(state);
 }
 
-void CurlCommandLine(benchmark::State& state, bool thenSync) {
-  Files& f = Files::Get();
-  test::TempDir lists;
-  std::string urlList;
-  for (const std::string& url : f.urls) urlList += url + "\n";
-  const auto listFile = lists.Write("urls.txt", urlList);
-  for (auto _ : state) {
-    test::TempDir dir;
-    std::string command = "xargs -P" + std::to_string(kParallel) + " -n1 curl -sf --noproxy '*' --output-dir '" +
-                          dir.path().string() + "' -O < '" + listFile.string() + "'";
-    if (thenSync) command += " && sync '" + dir.path().string() + "'/*";
-    if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
-  }
-  Finish(state);
-}
-void BM_CurlCommandLine(benchmark::State& state) { CurlCommandLine(state, false); }
-void BM_CurlCommandLineThenSync(benchmark::State& state) { CurlCommandLine(state, true); }
+void BM_CurlCommandLine(benchmark::State& state) { bench::CurlCommandLine(state, false); }
+void BM_CurlCommandLineThenSync(benchmark::State& state) { bench::CurlCommandLine(state, true); }
 
 // 500 files: 300 already in place, 100 staged under .fetch, 100 served for download.
 void BM_UpdateFrames(benchmark::State& state) {
@@ -170,7 +97,7 @@ void BM_UpdateFrames(benchmark::State& state) {
   std::vector<std::string> bodies;
   FileIndices index;
   for (int i = 0; i < kUpdateFiles; ++i) {
-    bodies.push_back(Bytes(kBytes, 1000 + i));
+    bodies.push_back(bench::ContentBytes(kBytes, 1000 + i));
     auto entry = std::make_shared<BundleFileInfo>("b/f" + std::to_string(i) + ".x");
     entry->SetContentHash("H" + std::to_string(i));
     entry->SetFileMd5(FileUtil::StringMD5(std::string_view(bodies.back())));

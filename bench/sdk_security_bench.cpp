@@ -4,18 +4,21 @@
 // each as median and worst of 30 generations. The AES envelope of a 16 KiB body (encrypt,
 // then decrypt, base64 both ways) is measured against a peer, the same work on OpenSSL alone
 // (EVP AES-256-CBC and EVP_EncodeBlock / EVP_DecodeBlock), and against its limit, the bare
-// cipher without base64.
+// cipher without base64. Reading base64 alone (the SDK's strict decoder on the text of a
+// 16 KiB cipher) is measured against EVP_DecodeBlock, which checks less (no padding rules).
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "platform/core/thread_pool.h"
 #include "sdk_core/aes_util.h"
+#include "sdk_core/qn_comm_util.h"
 #include "sdk_core/rsa_util.h"
 
 namespace {
@@ -113,6 +116,39 @@ void BM_Peer_EvpAesAndEvpBase64_16KiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBody.size()) * 2);
 }
 BENCHMARK(BM_Peer_EvpAesAndEvpBase64_16KiB);
+
+// The base64 text of a 16 KiB cipher (16 KiB and one padding block).
+const std::string& CipherText() {
+  static const std::string text = [] {
+    std::string cipher(kBody.size() + 16, '\0');
+    for (std::size_t i = 0; i < cipher.size(); ++i) cipher[i] = static_cast<char>(i * 131 + 7);
+    std::string out(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+  }();
+  return text;
+}
+
+void BM_FromBase64String16KiB(benchmark::State& state) {
+  const std::string& text = CipherText();
+  for (auto _ : state) benchmark::DoNotOptimize(fv::QNSDK::Plugin::QNCommUtil::FromBase64String(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CipherText().size()));
+}
+BENCHMARK(BM_FromBase64String16KiB);
+
+void BM_Peer_EvpDecodeBlock16KiB(benchmark::State& state) {
+  const std::string& text = CipherText();
+  std::string decoded(text.size() / 4 * 3, '\0');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                                             reinterpret_cast<const unsigned char*>(text.data()),
+                                             static_cast<int>(text.size())));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Peer_EvpDecodeBlock16KiB);
 
 }  // namespace
 

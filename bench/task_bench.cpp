@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "engine/coroutine_task.h"
-#include "engine/engine_system.h"
-#include "platform/core/component.h"
-#include "platform/core/console.h"
 #include "platform/core/routine.h"
-#include "platform/core/runtime.h"
-#include "platform/core/scene_object.h"
+
+#include "bench/bench_engine.h"
 
 namespace {
 
 constexpr int kCount = 1000;
-
-class Host : public fv::platform::Component {};
 
 class Ticker : public fv::CoroutineTask {
  public:
@@ -45,23 +40,7 @@ fv::platform::Routine PlainTicker(long long* ticks) {
   }
 }
 
-struct World {
-  World() {
-    fv::platform::Console::SetEcho(false);
-    runtime = std::make_unique<fv::platform::Runtime>();
-    auto* object = fv::platform::SceneObject::Create("__EngineRoot__");
-    host = object->AddComponent<Host>();
-    engine = std::make_unique<fv::EngineSystem>();
-    engine->Init(host, false, nullptr);
-  }
-  ~World() {
-    engine.reset();
-    runtime.reset();
-  }
-  std::unique_ptr<fv::platform::Runtime> runtime;
-  Host* host = nullptr;
-  std::unique_ptr<fv::EngineSystem> engine;
-};
+using World = fv::bench::BenchEngine;
 
 void BM_FrameWith1000CoroutineTasks(benchmark::State& state) {
   World world;

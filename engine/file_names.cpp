@@ -1,39 +1,10 @@
 #include "engine/file_names.h"
 
+#include "platform/assets/asset_path.h"
+
 namespace fv {
 
-namespace {
-
-// Per byte: 0 plain, 1 refused (control characters with NUL, DEL, backslash, colon; the last
-// two are separators or drive prefixes on another system that reads the same index), 2 "/".
-struct NameBytes {
-  unsigned char kind[256] = {};
-  constexpr NameBytes() {
-    for (int c = 0; c < 0x20; ++c) kind[c] = 1;
-    kind[0x7F] = 1;
-    kind[static_cast<unsigned char>('\\')] = 1;
-    kind[static_cast<unsigned char>(':')] = 1;
-    kind[static_cast<unsigned char>('/')] = 2;
-  }
-};
-constexpr NameBytes kNameBytes;
-
-bool IsSafeSegment(std::string_view segment) { return !segment.empty() && segment != "." && segment != ".."; }
-
-}  // namespace
-
-bool IsSafeContentName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxContentNameLength) return false;
-  std::size_t segmentStart = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char kind = kNameBytes.kind[static_cast<unsigned char>(name[i])];
-    if (kind == 0) continue;
-    if (kind == 1) return false;
-    if (!IsSafeSegment(name.substr(segmentStart, i - segmentStart))) return false;
-    segmentStart = i + 1;
-  }
-  return IsSafeSegment(name.substr(segmentStart));
-}
+bool IsSafeContentName(std::string_view name) { return platform::IsSafeAssetPath(name); }
 
 bool IsSafeContentHash(std::string_view hash) {
   for (const char c : hash) {

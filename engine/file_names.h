@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/assets/asset_path.h"
+
 namespace fv {
 
 // Longest name accepted from an index.
-inline constexpr std::size_t kMaxContentNameLength = 1024;
+inline constexpr std::size_t kMaxContentNameLength = platform::kMaxAssetPathLength;
 
 // A relative, "/"-separated name: not empty, at most `kMaxContentNameLength` bytes, no
 // empty, "." or ".." segment (so no leading or trailing "/"), no backslash, colon, NUL
-// or other control character.
+// or other control character. Index names become asset paths, so this is the asset-path
+// rule (`platform::IsSafeAssetPath`).
 bool IsSafeContentName(std::string_view name);
 
 // A content hash: `[A-Za-z0-9]*` (empty allowed).

@@ -354,11 +354,17 @@ std::optional<std::string> FileUtil::ReadWithBackup(const std::string& path) {
     chosen = path + ".bak";
     if (!fs::exists(chosen, error)) return std::nullopt;
   }
-  std::ifstream in(chosen, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  // A folder opens as a stream here and fails only when read, by throwing from the buffer.
+  if (fs::is_directory(chosen, error)) return std::nullopt;
+  try {
+    std::ifstream in(chosen, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
 }
 
 void FileUtil::SetReplaceFaultForTest(ReplaceFault fault) {

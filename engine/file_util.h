@@ -65,7 +65,7 @@ class FileUtil {
   // F.tmp is removed when it was written.
   static ReplaceResult SafeReplace(const std::string& path, std::string_view content);
   // The whole file at `path`, or at `path` + ".bak" when `path` is missing; nullopt when
-  // neither exists or reading fails.
+  // neither exists, the one chosen is a folder, or reading fails.
   static std::optional<std::string> ReadWithBackup(const std::string& path);
   // Tests only: called before each step; returning false makes that step fail.
   using ReplaceFault = std::function<bool(ReplaceStep)>;

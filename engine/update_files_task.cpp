@@ -1,7 +1,6 @@
 #include "engine/update_files_task.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "engine/file_util.h"
 #include "engine/http_download_queue.h"
 #include "engine/log.h"
+#include "engine/read_file_indices_task.h"
 #include "platform/core/thread_pool.h"
 
 namespace fv {
@@ -27,19 +27,6 @@ void BlockMainThread(std::chrono::milliseconds span) {
   } else {
     std::this_thread::sleep_for(span);
   }
-}
-
-// The index file read as it stands (no check of the files it lists); null when the file is
-// missing, cannot be read or lists nothing.
-FileIndicesPtr ReadIndexFile(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return nullptr;
-  auto indices = std::make_shared<FileIndices>();
-  (void)indices->Load(&stream);
-  if (indices->FileList().empty()) return nullptr;
-  return indices;
 }
 
 template <class T>
@@ -105,15 +92,11 @@ std::string UpdateFilesTask::BuildRemote(const BundleFileInfoPtr& entry) const {
 TaskRoutine UpdateFilesTask::CoroutineMethod() {
   std::weak_ptr<Task> weakSelf = SharedSelf();
 
-  std::future<FileIndicesPtr> read =
-      platform::ThreadPool::Shared().Submit([path = m_FileIndicesName] { return ReadIndexFile(path); });
-  while (!Ready(read)) co_await nullptr;
-  FileIndicesPtr indices;
-  try {
-    indices = read.get();
-  } catch (const std::exception& failure) {
-    Log::LogException(failure);
-  }
+  // The index as it stands: its files are what this task checks and fetches.
+  auto reader = std::make_shared<ReadFileIndicesTask>(m_FileIndicesName, false, m_LocalPath);
+  reader->Run();
+  while (!reader->IsDone()) co_await nullptr;
+  const FileIndicesPtr indices = reader->FileIndices();
   if (indices == nullptr) {
     Log::LogWarning("UpdateFilesTask: no entries in " + m_FileIndicesName);
     co_return;

@@ -7,8 +7,9 @@
 //   task->Run();
 //
 // Steps, each on a later frame than the one before:
-// 1. the index file is read on the pool; no index, or one without entries, ends the task
-//    without success;
+// 1. the index file is read on the pool by a `ReadFileIndicesTask` without verification (the
+//    file, or its ".bak" when the file is missing); no index, or one without entries, ends
+//    the task without success;
 // 2. the filter chooses the entries (none: all); the "Resources" pseudo-entry has no file
 //    and is skipped; an entry whose name or hash may not become a path fails (it is listed
 //    in `ErrorList` and makes the update fail);

@@ -23,21 +23,18 @@
 #include <cstddef>
 #include <functional>
 #include <future>
-#include <stdexcept>
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "sdk_core/sdk_task.h"
 
 namespace fv::QNSDK::Util {
 
 using Action = std::function<void()>;
 
-// What a cancelled task (`RunTask(nullptr)`) carries.
-class TaskCanceledException : public std::runtime_error {
- public:
-  TaskCanceledException() : std::runtime_error("A task was canceled.") {}
-};
+// What a cancelled task (`RunTask(nullptr)`) carries: the SDK tasks' cancellation.
+using Plugin::TaskCanceledException;
 
 // A delayed action and its due time on the scaled game clock, in seconds.
 struct DelayedQueueItem {

@@ -33,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/serialization/container_traits.h"
 #include "platform/serialization/json_object_mapper.h"
 #include "sdk_core/date_util.h"
 #include "sdk_core/qn_comm_util.h"
@@ -91,19 +92,6 @@ class ObjParser {
   static DateTime DateFromIso(std::string_view text);
 
  private:
-  template <class T>
-  struct IsVector : std::false_type {};
-  template <class T, class A>
-  struct IsVector<std::vector<T, A>> : std::true_type {};
-  template <class T>
-  struct IsOptional : std::false_type {};
-  template <class T>
-  struct IsOptional<std::optional<T>> : std::true_type {};
-  template <class T>
-  struct IsMap : std::false_type {};
-  template <class K, class V, class C, class A>
-  struct IsMap<std::map<K, V, C, A>> : std::true_type {};
-
   [[noreturn]] static void Mismatch(std::string_view expected, const Json& got);
   static void CheckDepth(int depth);
   // Texts read as numbers: white space around, a sign, digits (and for floats a fraction
@@ -154,9 +142,9 @@ class ObjParser {
 
   template <class T>
   static void Read(const Json& json, T& out, int depth) {
-    if constexpr (platform::json_mapper_detail::IsJsonTree<T>::value) {
+    if constexpr (platform::container_traits::IsJsonTree<T>::value) {
       out = T(json);
-    } else if constexpr (IsOptional<T>::value) {
+    } else if constexpr (platform::container_traits::IsOptional<T>::value) {
       if (json.is_null()) {
         out.reset();
         return;
@@ -221,7 +209,7 @@ class ObjParser {
       } else {
         Mismatch("a date text", json);
       }
-    } else if constexpr (IsVector<T>::value) {
+    } else if constexpr (platform::container_traits::IsVector<T>::value) {
       if (!json.is_array()) Mismatch("a list", json);
       CheckDepth(depth);
       T list;
@@ -232,7 +220,7 @@ class ObjParser {
         list.push_back(std::move(value));
       }
       out = std::move(list);
-    } else if constexpr (IsMap<T>::value) {
+    } else if constexpr (platform::container_traits::IsMap<T>::value) {
       if (!json.is_object()) Mismatch("a map", json);
       CheckDepth(depth);
       T map;
@@ -266,9 +254,9 @@ class ObjParser {
 
   template <class T>
   static Json Write(const T& value, int depth) {
-    if constexpr (platform::json_mapper_detail::IsJsonTree<T>::value) {
+    if constexpr (platform::container_traits::IsJsonTree<T>::value) {
       return Json(value);
-    } else if constexpr (IsOptional<T>::value) {
+    } else if constexpr (platform::container_traits::IsOptional<T>::value) {
       return value ? Write(*value, depth) : Json(nullptr);
     } else if constexpr (std::same_as<T, bool> || std::is_integral_v<T>) {
       return Json(value);
@@ -280,12 +268,12 @@ class ObjParser {
       return Json(value);
     } else if constexpr (std::same_as<T, DateTime>) {
       return Json(DateToIso(value));
-    } else if constexpr (IsVector<T>::value) {
+    } else if constexpr (platform::container_traits::IsVector<T>::value) {
       CheckDepth(depth);
       Json list = Json::array();
       for (const auto& element : value) list.push_back(Write(element, depth + 1));
       return list;
-    } else if constexpr (IsMap<T>::value) {
+    } else if constexpr (platform::container_traits::IsMap<T>::value) {
       CheckDepth(depth);
       Json map = Json::object();
       for (const auto& [key, element] : value) {

@@ -1,5 +1,6 @@
 #include "sdk_core/qn_comm_util.h"
 
+#include "sdk_core/crypto_text_private.h"
 #include "sdk_core/int32_text_private.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/core/application.h"
+#include "platform/serialization/base64.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {
@@ -62,15 +64,6 @@ namespace {
 constexpr std::string_view kReleaseLetters = "fcabde";
 
 bool IsPemTrim(char c) { return c == ' ' || c == '\r' || c == '\t'; }
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 }  // namespace
 
@@ -138,33 +131,8 @@ std::string QNCommUtil::ReadPemFile(const std::string& filepath) {
 }
 
 std::vector<std::uint8_t> QNCommUtil::FromBase64String(std::string_view value) {
-  std::string text(value);
-  while (text.size() % 4 != 0) text += '=';
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int values[4];
-    int padding = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + static_cast<std::size_t>(k)];
-      if (c == '=' && last && k >= 2) {
-        values[k] = 0;
-        ++padding;
-        continue;
-      }
-      // Padding only at the very end, and nothing but padding after it.
-      if (padding > 0 || (values[k] = Base64Value(c)) < 0) {
-        throw FormatException("The input is not a valid Base-64 string.");
-      }
-    }
-    const std::uint32_t group = (static_cast<std::uint32_t>(values[0]) << 18) |
-                                (static_cast<std::uint32_t>(values[1]) << 12) |
-                                (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
-    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-    if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-    if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
-  }
+  if (!platform::DecodeBase64(value, bytes, detail::kSdkBase64)) detail::ThrowInvalidBase64();
   return bytes;
 }
 

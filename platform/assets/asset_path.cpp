@@ -3,24 +3,38 @@
 namespace fv::platform {
 
 namespace {
+
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Per byte: 0 plain, 1 refused (control characters with NUL, DEL, backslash, colon; the last
+// two are separators or drive prefixes on another system that reads the same names), 2 "/".
+struct PathBytes {
+  unsigned char kind[256] = {};
+  constexpr PathBytes() {
+    for (int c = 0; c < 0x20; ++c) kind[c] = 1;
+    kind[0x7F] = 1;
+    kind[static_cast<unsigned char>('\\')] = 1;
+    kind[static_cast<unsigned char>(':')] = 1;
+    kind[static_cast<unsigned char>('/')] = 2;
+  }
+};
+constexpr PathBytes kPathBytes;
+
+bool IsSafeSegment(std::string_view segment) { return !segment.empty() && segment != "." && segment != ".."; }
+
 }  // namespace
 
 bool IsSafeAssetPath(std::string_view path) {
   if (path.empty() || path.size() > kMaxAssetPathLength) return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view segment = path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    for (const char c : segment) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u == 0x7f || c == '\\' || c == ':') return false;
-    }
-    start = end + 1;
+  std::size_t segmentStart = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const unsigned char kind = kPathBytes.kind[static_cast<unsigned char>(path[i])];
+    if (kind == 0) continue;
+    if (kind == 1) return false;
+    if (!IsSafeSegment(path.substr(segmentStart, i - segmentStart))) return false;
+    segmentStart = i + 1;
   }
-  return true;
+  return IsSafeSegment(path.substr(segmentStart));
 }
 
 std::string AssetPathKey(std::string_view path) {

@@ -37,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/serialization/container_traits.h"
 #include "platform/serialization/json_members.h"
 
 namespace fv::platform {
@@ -51,20 +52,10 @@ struct JsonReadResult {
 
 namespace json_mapper_detail {
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsStringMap : std::false_type {};
-template <class T, class C, class A>
-struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
-template <class T>
-struct IsJsonTree : nlohmann::detail::is_basic_json<T> {};
+using container_traits::IsJsonTree;
+using container_traits::IsOptional;
+using container_traits::IsStringMap;
+using container_traits::IsVector;
 
 // "Parent.member", "Parent[3]", "member" at the top.
 std::string MemberPath(std::string_view parent, std::string_view key);

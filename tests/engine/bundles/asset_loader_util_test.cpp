@@ -22,17 +22,8 @@ namespace {
 using platform::ConsoleCapture;
 using platform::TextAsset;
 
-class AssetLoaderUtilTest : public test::BundleFixture {
+class AssetLoaderUtilTest : public test::AssetFacadeFixture {
  protected:
-  void SetUp() override {
-    BundleFixture::SetUp();
-    engine->SetRelativeAssetPath("Assets/FernVale");
-    engine->ResourceManager()->SetResBundleIndices(index);
-    WatchAll(*engine->ResourceManager()->GetBundleCache());
-    PackIndexed("ui.x", {{"ui/a.bytes", "A"}, {"ui/b.bytes", "B"}}, {"shared.x"});
-    PackIndexed("shared.x", {{"shared/s.bytes", "S"}});
-  }
-
   // Callbacks of one request, in the order they came: "progress c/t", "finish [names]",
   // "after".
   struct Record {

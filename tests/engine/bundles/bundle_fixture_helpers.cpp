@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/engine_system.h"
+#include "engine/resource_manager.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 
@@ -117,6 +119,15 @@ bool BundleFixture::StepUntil(const std::function<bool()>& done, int limit) {
     Step();
   }
   return done();
+}
+
+void AssetFacadeFixture::SetUp() {
+  BundleFixture::SetUp();
+  engine->SetRelativeAssetPath("Assets/FernVale");
+  engine->ResourceManager()->SetResBundleIndices(index);
+  WatchAll(*engine->ResourceManager()->GetBundleCache());
+  PackIndexed("ui.x", {{"ui/a.bytes", "A"}, {"ui/b.bytes", "B"}}, {"shared.x"});
+  PackIndexed("shared.x", {{"shared/s.bytes", "S"}});
 }
 
 }  // namespace fv::test

@@ -63,4 +63,13 @@ class BundleFixture : public EngineFixture {
   const BundleCache* m_WatchedCache = nullptr;
 };
 
+// The asset facade's tests, native and script: the context's resource manager over `index`
+// (relative asset path "Assets/FernVale", every bundle request watched) with two packed
+// bundles, "ui.x" ("ui/a.bytes" = "A", "ui/b.bytes" = "B"; needs "shared.x") and "shared.x"
+// ("shared/s.bytes" = "S").
+class AssetFacadeFixture : public BundleFixture {
+ protected:
+  void SetUp() override;
+};
+
 }  // namespace fv::test

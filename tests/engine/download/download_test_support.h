@@ -21,6 +21,7 @@
 #include "engine/file_names.h"
 #include "engine/file_util.h"
 #include "engine/http_download_task.h"
+#include "engine/update_files_task.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
@@ -184,5 +185,28 @@ inline std::string IndexText(const std::vector<ContentFile>& files) {
 inline void UseNamesWithContentHash() {
   if (!EngineConfig::AssetBundlesNameWithGUID.Value()) EngineConfig::AssetBundlesNameWithGUID.SetValue(true);
 }
+
+// The update tasks' tests: names with content hashes, and `UpdateFilesTask`'s main-thread
+// hold recorded in `blocks` instead of slept.
+class UpdateTaskFixture : public DownloadFixture {
+ protected:
+  void SetUp() override {
+    DownloadFixture::SetUp();
+    UseNamesWithContentHash();
+    UpdateFilesTask::SetMainThreadBlockForTest([this](std::chrono::milliseconds span) {
+      blocks.push_back({Frame(), span});
+    });
+  }
+  void TearDown() override {
+    UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
+    DownloadFixture::TearDown();
+  }
+
+  struct Block {
+    int frame;
+    std::chrono::milliseconds span;
+  };
+  std::vector<Block> blocks;
+};
 
 }  // namespace fv::test

@@ -19,17 +19,8 @@ using test::ContentFile;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-class InGameUpdateTaskTest : public test::DownloadFixture {
+class InGameUpdateTaskTest : public test::UpdateTaskFixture {
  protected:
-  void SetUp() override {
-    DownloadFixture::SetUp();
-    test::UseNamesWithContentHash();
-    UpdateFilesTask::SetMainThreadBlockForTest([](std::chrono::milliseconds) {});
-  }
-  void TearDown() override {
-    UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
-    DownloadFixture::TearDown();
-  }
 
   std::string Staging() const { return (dir / "persist/.fetch").string(); }
   // Serves the index at "/remote_index" and the files below "/base".

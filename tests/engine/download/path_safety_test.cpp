@@ -18,18 +18,7 @@ namespace {
 
 using ::testing::SizeIs;
 
-class PathSafetyTest : public test::DownloadFixture {
- protected:
-  void SetUp() override {
-    DownloadFixture::SetUp();
-    test::UseNamesWithContentHash();
-    UpdateFilesTask::SetMainThreadBlockForTest([](std::chrono::milliseconds) {});
-  }
-  void TearDown() override {
-    UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
-    DownloadFixture::TearDown();
-  }
-};
+class PathSafetyTest : public test::UpdateTaskFixture {};
 
 struct Hostile {
   std::string name;

@@ -16,20 +16,8 @@ using test::ContentFile;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-class UpdateFilesTaskTest : public test::DownloadFixture {
+class UpdateFilesTaskTest : public test::UpdateTaskFixture {
  protected:
-  void SetUp() override {
-    DownloadFixture::SetUp();
-    test::UseNamesWithContentHash();
-    UpdateFilesTask::SetMainThreadBlockForTest([this](std::chrono::milliseconds span) {
-      blocks.push_back({Frame(), span});
-    });
-  }
-  void TearDown() override {
-    UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
-    DownloadFixture::TearDown();
-  }
-
   std::string Persist() const { return (dir / "persist").string(); }
   std::string IndexPath() const { return (dir / "persist/Version/FileIndex_Remote.bytes").string(); }
   // Serves each file under its remote name below "/base".
@@ -45,12 +33,6 @@ class UpdateFilesTaskTest : public test::DownloadFixture {
     for (const test::RecordedRequest& r : http.Requests()) paths.push_back(r.path);
     return paths;
   }
-
-  struct Block {
-    int frame;
-    std::chrono::milliseconds span;
-  };
-  std::vector<Block> blocks;
 };
 
 // Files in place are kept, staged ones moved in, a badly staged one and missing ones

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -238,6 +239,30 @@ TEST(FileUtilReplace, ReadFallsBackToBackupOnlyWhenFileIsMissing) {
   EXPECT_EQ(FileUtil::ReadWithBackup(path), "old");
   temp.Write("f.bytes", "new");
   EXPECT_EQ(FileUtil::ReadWithBackup(path), "new");
+}
+
+// A folder where the file (or, for a missing file, its backup) should be reads as nothing,
+// without falling back and without throwing.
+TEST(FileUtilReplace, ReadGivesNothingForAFolder) {
+  struct Row {
+    const char* name;
+    bool folderAtPath, folderAtBackup, fileAtBackup;
+  } rows[] = {
+      {"folder at the path", true, false, false},
+      {"folder at the path, file at the backup", true, false, true},
+      {"path missing, folder at the backup", false, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir temp;
+    const std::string path = (temp / "f.bytes").string();
+    if (row.folderAtPath) fs::create_directories(temp / "f.bytes/inner");
+    if (row.folderAtBackup) fs::create_directories(temp / "f.bytes.bak");
+    if (row.fileAtBackup) temp.Write("f.bytes.bak", "old");
+    std::optional<std::string> read = std::string("not read");
+    EXPECT_NO_THROW(read = FileUtil::ReadWithBackup(path));
+    EXPECT_EQ(read, std::nullopt);
+  }
 }
 
 TEST(StringExtensionsSplit, KeepsOrDropsEmptyPieces) {

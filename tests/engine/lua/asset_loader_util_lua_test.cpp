@@ -18,21 +18,16 @@ using platform::ConsoleCapture;
 using platform::LogType;
 
 // Scripts load through the asset facade from bundles packed by the content packer.
-class AssetLoaderUtilLua : public BundleFixture {
+class AssetLoaderUtilLua : public AssetFacadeFixture {
  protected:
   void SetUp() override {
-    BundleFixture::SetUp();
-    engine->SetRelativeAssetPath("Assets/FernVale");
-    engine->ResourceManager()->SetResBundleIndices(index);
-    WatchAll(*engine->ResourceManager()->GetBundleCache());
-    PackIndexed("ui.x", {{"ui/a.bytes", "A"}, {"ui/b.bytes", "B"}}, {"shared.x"});
-    PackIndexed("shared.x", {{"shared/s.bytes", "S"}});
+    AssetFacadeFixture::SetUp();
     mgr = LuaScriptMgr::Instance();
   }
   void TearDown() override {
     mgr->Destroy();
     mgr.reset();
-    BundleFixture::TearDown();
+    AssetFacadeFixture::TearDown();
   }
   bool ScriptFlag(const char* name) { return mgr->GetFromLua<bool>(name); }
   std::string ScriptText(const char* name) { return mgr->GetFromLua<std::string>(name); }
