@@ -4,6 +4,7 @@
 #include "app/build_date.h"
 #include "app/game_util.h"
 #include "app/http_client.h"
+#include "app/in_game_update_processor.h"
 #include "app/local_storage.h"
 #include "app/localization.h"
 #include "app/localization_components.h"
@@ -32,6 +33,7 @@ void BindApp(platform::LuaEnv& env) {
   BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
+  InGameUpdateProcessorAsync::Bind(env);
   Bridge::Bind(env);
 }
 

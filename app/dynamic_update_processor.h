@@ -11,17 +11,20 @@
 // The outcome is called exactly once per run: true when there was nothing to do or the
 // update completed, false when it failed. Main thread only; the routine runs on the engine
 // context's host component.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/file_index.h"
 #include "engine/version.h"
+#include "platform/core/routine.h"
 #include "platform/lua/lua_delegate.h"
 
 namespace fv {
 
 class EngineSystem;
+class UpdateFilesTask;
 
 class DynamicUpdateProcessorAsync : public std::enable_shared_from_this<DynamicUpdateProcessorAsync> {
  public:
@@ -31,7 +34,16 @@ class DynamicUpdateProcessorAsync : public std::enable_shared_from_this<DynamicU
                               InfoCallbackDelegate onInformation);
   virtual ~DynamicUpdateProcessorAsync();
 
+  // Starts `HasNewBundles` on the engine context's host component. Without an engine
+  // context or host nothing can be checked: the outcome is true at once.
   void Start();
+  // The check routine: asks the endpoint, reads the reply, then updates or reports true.
+  platform::Routine HasNewBundles();
+  // The update: local index reload and remote index download side by side, then the files,
+  // the index patch and the version file.
+  void BeginUpdate();
+  // Progress of the file stage: exact fraction and "{0:0.00}MB/{1:0.00}MB".
+  void UpdateProcessHandler(const UpdateFilesTask& task);
   // The download filter given to the file manager: remote entries, in remote order, that
   // the local index does not know or knows with another content hash.
   std::vector<BundleFileInfoPtr> FilterDownload(const std::vector<BundleFileInfoPtr>& remote) const;
@@ -46,8 +58,11 @@ class DynamicUpdateProcessorAsync : public std::enable_shared_from_this<DynamicU
   InfoCallbackDelegate m_OnInformation;
 
  private:
-  struct State;
-  std::unique_ptr<State> m_State;
+  void OnFilesUpdated(const UpdateFilesTask& task);
+  // The one outcome call; later calls are ignored. Lets go of the callbacks.
+  void Report(bool ok);
+
+  bool m_Reported = false;
 };
 
 }  // namespace fv

@@ -11,6 +11,7 @@
 
 #include "engine/file_index.h"
 #include "engine/version.h"
+#include "platform/core/routine.h"
 #include "platform/lua/lua_delegate.h"
 
 namespace fv {
@@ -19,6 +20,7 @@ class LuaEnv;
 }
 
 class EngineSystem;
+class InGameUpdateTask;
 
 class InGameUpdateProcessorAsync : public std::enable_shared_from_this<InGameUpdateProcessorAsync> {
  public:
@@ -30,7 +32,17 @@ class InGameUpdateProcessorAsync : public std::enable_shared_from_this<InGameUpd
 
   // Empty `content`: run the check; otherwise `content` is a reply already received.
   void Start(const std::string& content);
+  // Reads a reply like the start-up check; false for a text that is no JSON object, for a
+  // reading failure (an error line) and for a refused "md5" or download base (a warning).
   bool IsAllowUpdate(const std::string& content);
+  // The check routine, with "ingame" and the shared required version's third number.
+  platform::Routine HasNewBundles();
+  // Prefetches the target version's missing files into ".fetch".
+  void BeginUpdate();
+  // Progress: downloaded / total (1 when the total is 0), downloaded bytes, total bytes.
+  void UpdateProcessHandler(const InGameUpdateTask& task);
+  // The target version: as in the start-up update.
+  VersionPtr TargetVersion() const;
   std::vector<BundleFileInfoPtr> FilterDownload(const std::vector<BundleFileInfoPtr>& remote) const;
 
   // The version the in-game check reports as current; shared by all processors of a run.
@@ -48,8 +60,12 @@ class InGameUpdateProcessorAsync : public std::enable_shared_from_this<InGameUpd
   InfoCallbackDelegateEx m_OnInformation;
 
  private:
-  struct State;
-  std::unique_ptr<State> m_State;
+  void OnPrefetched(const InGameUpdateTask& task);
+  // The one outcome call; later calls are ignored. Lets go of the callbacks (they may be
+  // script functions that hold this processor).
+  void Report(bool ok);
+
+  bool m_Reported = false;
 };
 
 }  // namespace fv

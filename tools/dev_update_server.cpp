@@ -1,0 +1,259 @@
+#include "tools/dev_update_server.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include "engine/version.h"
+
+namespace fv::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCheckPath = "/BI/open/getVersion.do";
+
+bool IsHex32(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// Control characters as "?", so a request path cannot forge log lines.
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
+
+bool ReadFile(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// "P_V_<md5>.bytes" → offer; false for any other name.
+bool ParseIndexName(const std::string& name, DevUpdateOffer& offer) {
+  constexpr std::string_view kExt = ".bytes";
+  if (name.size() <= kExt.size() || name.compare(name.size() - kExt.size(), kExt.size(), kExt) != 0) return false;
+  const std::string stem = name.substr(0, name.size() - kExt.size());
+  const std::size_t md5At = stem.rfind('_');
+  if (md5At == std::string::npos) return false;
+  const std::size_t versionAt = stem.rfind('_', md5At - 1);
+  if (md5At == 0 || versionAt == std::string::npos || versionAt == 0) return false;
+  offer.platform = stem.substr(0, versionAt);
+  offer.version = stem.substr(versionAt + 1, md5At - versionAt - 1);
+  offer.md5 = stem.substr(md5At + 1);
+  return IsHex32(offer.md5) && Version::IsVersion(offer.version, offer.major, offer.mid, offer.min);
+}
+
+}  // namespace
+
+struct DevUpdateServer::Impl {
+  httplib::Server server;
+  std::thread thread;
+  mutable std::mutex mutex;
+  std::condition_variable stopped;
+  bool stopping = false;      // guarded by mutex
+  DevUpdateFaults faults;     // guarded by mutex
+  LogSink log;
+  std::atomic<bool> listenEnded{false};
+  std::atomic<std::size_t> checks{0};
+
+  void Log(const std::string& line) const {
+    if (log) {
+      log(line);
+    } else {
+      std::cerr << line << std::endl;
+    }
+  }
+  DevUpdateFaults CurrentFaults() const {
+    std::lock_guard lock(mutex);
+    return faults;
+  }
+  // Waits `seconds` unless the server stops first.
+  void Stall(int seconds) {
+    std::unique_lock lock(mutex);
+    stopped.wait_for(lock, std::chrono::seconds(seconds), [&] { return stopping; });
+  }
+};
+
+DevUpdateServer::DevUpdateServer() : m_Impl(std::make_unique<Impl>()) {}
+
+DevUpdateServer::~DevUpdateServer() { Stop(); }
+
+std::string DevUpdateServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
+
+void DevUpdateServer::SetFaults(DevUpdateFaults faults) {
+  std::lock_guard lock(m_Impl->mutex);
+  m_Impl->faults = std::move(faults);
+}
+
+std::size_t DevUpdateServer::ChecksSeen() const { return m_Impl->checks.load(); }
+
+DevUpdateFaults DevUpdateServer::Faults() const { return m_Impl->CurrentFaults(); }
+
+void DevUpdateServer::SetLogSink(LogSink sink) { m_Impl->log = std::move(sink); }
+
+std::map<std::string, DevUpdateOffer> DevUpdateServer::ScanTree(const fs::path& tree, const std::string& version,
+                                                                std::string& error) {
+  std::map<std::string, DevUpdateOffer> offers;
+  std::error_code ec;
+  if (!fs::is_directory(tree, ec)) {
+    error = "not a folder: " + tree.string();
+    return offers;
+  }
+  int major = 0, mid = 0, min = 0;
+  if (!version.empty() && !Version::IsVersion(version, major, mid, min)) {
+    error = "not a version: " + version;
+    return offers;
+  }
+  for (auto it = fs::directory_iterator(tree, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    DevUpdateOffer offer;
+    if (!ParseIndexName(it->path().filename().string(), offer)) continue;
+    if (!version.empty() && std::tie(offer.major, offer.mid, offer.min) != std::tie(major, mid, min)) continue;
+    auto [place, added] = offers.emplace(offer.platform, offer);
+    if (!added && std::tie(offer.major, offer.mid, offer.min) >
+                      std::tie(place->second.major, place->second.mid, place->second.min)) {
+      place->second = offer;
+    }
+  }
+  if (offers.empty()) {
+    error = version.empty() ? "no remote index (<platform>_<x.y.z>_<md5>.bytes) in " + tree.string()
+                            : "version " + version + " is not in " + tree.string();
+  }
+  return offers;
+}
+
+fs::path DevUpdateServer::ResolveInTree(const fs::path& tree, const std::string& path) {
+  if (path.size() < 2 || path.front() != '/') return {};
+  const std::string relative = path.substr(1);
+  if (relative.find('\0') != std::string::npos || relative.find('\\') != std::string::npos) return {};
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    const std::size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string_view segment(relative.data() + start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return {};
+    start = end + 1;
+  }
+  std::error_code ec;
+  const fs::path root = fs::canonical(tree, ec);
+  if (ec) return {};
+  const fs::path target = fs::canonical(root / relative, ec);  // links resolved
+  if (ec || !fs::is_regular_file(target, ec)) return {};
+  const fs::path inside = target.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") return {};
+  return target;
+}
+
+bool DevUpdateServer::Start(const Options& options, std::string& error) {
+  if (m_Impl->thread.joinable()) {
+    error = "already serving";
+    return false;
+  }
+  m_Offers = ScanTree(options.tree, options.version, error);
+  if (m_Offers.empty()) return false;
+  m_Tree = options.tree;
+  Impl& impl = *m_Impl;
+
+  impl.server.Post(kCheckPath, [this, &impl](const httplib::Request& req, httplib::Response& res) {
+    ++impl.checks;
+    const DevUpdateFaults faults = impl.CurrentFaults();
+    if (faults.stallCheckSeconds > 0) impl.Stall(faults.stallCheckSeconds);
+    nlohmann::ordered_json reply;
+    const auto offer = m_Offers.find(req.get_header_value("platform"));
+    if (offer == m_Offers.end()) {
+      reply["update"] = false;
+    } else {
+      const std::string resversion = req.get_header_value("resversion");
+      int asked = 0;
+      const auto [end, ec] = std::from_chars(resversion.data(), resversion.data() + resversion.size(), asked);
+      const bool known = !resversion.empty() && ec == std::errc() && end == resversion.data() + resversion.size();
+      reply["update"] = !faults.noUpdate && known && asked < offer->second.min;
+      reply["host"] = BaseUrl();
+      std::string md5 = offer->second.md5;
+      if (faults.wrongMd5) md5 = md5 == std::string(32, '0') ? std::string(32, 'F') : std::string(32, '0');
+      reply["md5"] = md5;
+      reply["version"] = faults.badVersion.empty() ? offer->second.version : faults.badVersion;
+    }
+    res.set_content(reply.dump(), "application/json");
+  });
+
+  impl.server.Get("/.*", [this, &impl](const httplib::Request& req, httplib::Response& res) {
+    const DevUpdateFaults faults = impl.CurrentFaults();
+    const fs::path file = ResolveInTree(m_Tree, req.path);
+    std::string bytes;
+    if (file.empty() || req.path.substr(1) == faults.failFile || !ReadFile(file, bytes)) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+      return;
+    }
+    if (!bytes.empty() && req.path.substr(1) == faults.corruptFile) bytes[0] = static_cast<char>(bytes[0] ^ 0x5a);
+    res.set_content(bytes, "application/octet-stream");
+  });
+
+  // One request per connection: a client's idle kept-alive connection would otherwise hold
+  // a worker, and `Stop`, for the keep-alive time.
+  impl.server.set_keep_alive_max_count(1);
+  impl.server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
+    impl.Log(Printable(req.method + " " + req.path + " " + std::to_string(res.status) + " platform=" +
+                       req.get_header_value("platform") + " resversion=" + req.get_header_value("resversion")));
+  });
+
+  if (options.port == 0) {
+    m_Port = impl.server.bind_to_any_port("127.0.0.1");
+    if (m_Port <= 0) {
+      error = "cannot bind 127.0.0.1";
+      return false;
+    }
+  } else {
+    if (options.port < 0 || options.port > 65535 || !impl.server.bind_to_port("127.0.0.1", options.port)) {
+      error = "cannot bind 127.0.0.1:" + std::to_string(options.port);
+      return false;
+    }
+    m_Port = options.port;
+  }
+  {
+    std::lock_guard lock(impl.mutex);
+    impl.stopping = false;
+  }
+  impl.listenEnded = false;
+  impl.thread = std::thread([&impl] {
+    impl.server.listen_after_bind();
+    impl.listenEnded = true;
+  });
+  // `stop` only reaches a server that is already listening: wait for that here, so a
+  // `Stop` right after `Start` cannot be lost.
+  while (!impl.server.is_running() && !impl.listenEnded) std::this_thread::yield();
+  return true;
+}
+
+void DevUpdateServer::Stop() {
+  {
+    std::lock_guard lock(m_Impl->mutex);
+    m_Impl->stopping = true;
+  }
+  m_Impl->stopped.notify_all();
+  m_Impl->server.stop();
+  if (m_Impl->thread.joinable()) m_Impl->thread.join();
+}
+
+}  // namespace fv::tools
