@@ -33,8 +33,8 @@ void BindApp(platform::LuaEnv& env) {
   BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
-  Bridge::Bind(env);
   InGameUpdateProcessorAsync::Bind(env);
+  Bridge::Bind(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
