@@ -19,7 +19,6 @@
 #include "platform/assets/component_factory.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/sprite_assets.h"
-#include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
 #include "tests/app/support/app_fixture.h"
@@ -245,7 +244,6 @@ TEST_F(PlaySpineAnimationTest, AFailureIsOneErrorLineWithTheMessageAndReportsDon
 
 TEST_F(PlaySpineAnimationTest, ScriptsPlayThroughTheBinding) {
   platform::LuaEnv env;
-  platform::LuaClass<SceneObject>(env, "SceneObject");
   GameUtil::Bind(env);
   SceneObject* go = SceneObject::Create("hero");
   AddSkeleton<SkeletonAnimation>(go, Data({{"idle", 0.5f}}));
@@ -263,6 +261,7 @@ TEST_F(PlaySpineAnimationTest, ScriptsPlayThroughTheBinding) {
   // The overloads by component type, each giving the track entry.
   LogicContext::Instance()->set_Language("zh");
   SceneObject* ui = SceneObject::Create("ui");
+  env.SetGlobal("ui", ui);
   env.SetGlobal("spine", AddSkeleton<SkeletonAnimation>(SceneObject::Create("w"), Data({{"a", 1.0f}, {"a_zh", 1.0f}})));
   env.SetGlobal("graphic", AddSkeleton<SkeletonGraphic>(ui, Data({{"a", 1.0f}, {"a_zh", 1.0f}})));
   ASSERT_TRUE(env.DoString(R"(
@@ -270,7 +269,11 @@ TEST_F(PlaySpineAnimationTest, ScriptsPlayThroughTheBinding) {
     world = GameUtil.PlaySpineAnimationWithZh(spine, "a", true).AnimationName
     face = GameUtil.PlaySpineAnimationWithZh(graphic, "a", false)
     faceName, faceLoop, faceTrack = face.AnimationName, face.Loop, face.TrackIndex
+    graphic.enabled = false
+    found = ui:GetComponent("Spine.Unity.SkeletonGraphic") == graphic
   )").ok);
+  EXPECT_EQ(env.GetGlobal<bool>("found"), std::optional<bool>(true));
+  EXPECT_FALSE(ui->GetComponent<SkeletonGraphic>()->enabled());
   EXPECT_EQ(env.GetGlobal<std::string>("world"), std::optional<std::string>("a_zh"));
   EXPECT_EQ(env.GetGlobal<std::string>("faceName"), std::optional<std::string>("a_zh"));
   EXPECT_EQ(env.GetGlobal<bool>("faceLoop"), std::optional<bool>(false));
