@@ -90,9 +90,10 @@ BENCHMARK_CAPTURE(BM_ProcessStartToFirstGameUpdate, paced_60fps, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// Peer: the same binary started and ended at once (its usage), the floor of any start.
+// Peer: the same binary started and ended at once (an unknown command prints its usage),
+// the floor of any start.
 void BM_PeerBareProcessStart(benchmark::State& state) {
-  for (auto _ : state) Report(state, SecondsUntil({}, ""));
+  for (auto _ : state) Report(state, SecondsUntil({"help"}, ""));
 }
 BENCHMARK(BM_PeerBareProcessStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -238,11 +238,8 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (o.virtualClock && platform::WebRequest::InFlightCount() > 0) {
       platform::WebRequest::WaitForActivity(std::chrono::milliseconds(1000 / GameConst::fpsTarget));
     }
-    const auto frameStart = std::chrono::steady_clock::now();
     runtime.Step();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
-            .count();
+    const double ms = runtime.lastFrameWorkSeconds() * 1000.0;
     ++ran;
     if (ms > worstMs) {
       worstMs = ms;

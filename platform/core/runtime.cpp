@@ -72,6 +72,12 @@ void Runtime::Step(double seconds) {
 }
 
 void Runtime::RunFrame(double seconds) {
+  const auto workStart = std::chrono::steady_clock::now();
+  RunFramePhases(seconds);
+  m_LastFrameWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
+}
+
+void Runtime::RunFramePhases(double seconds) {
   if (m_QuitFromOtherThread.exchange(false)) Quit();
   m_InFrame = true;
   detail::CallbackScope scope;

@@ -61,11 +61,14 @@ class Runtime {
   // from another thread, the quit is taken at the start of the next frame.
   void Quit();
   bool quitRequested() const { return m_QuitRequested; }
+  // Wall-clock seconds the last frame's work took, without the pacing wait before it.
+  double lastFrameWorkSeconds() const { return m_LastFrameWork; }
 
   const RuntimeOptions& options() const { return m_Options; }
 
  private:
   void RunFrame(double seconds);
+  void RunFramePhases(double seconds);
   static void ClearWorld();
 
   RuntimeOptions m_Options;
@@ -77,6 +80,7 @@ class Runtime {
   double m_VirtualRealtime = 0.0;
   std::chrono::steady_clock::time_point m_StartedAt;
   std::chrono::steady_clock::time_point m_LastFrameAt;
+  double m_LastFrameWork = 0;
 };
 
 }  // namespace fv::platform
