@@ -3,10 +3,6 @@
 // update server on 127.0.0.1; the figure is its longest frame while the loading bar shows
 // the update, against the 16.7 ms budget of a 60 fps frame. Also the update's wall time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dev_update_server.h"
 #include "tools/pack_content.h"
-
-extern char** environ;
 
 namespace {
 
@@ -67,29 +62,9 @@ void WriteContent(const fs::path& dir, int salt) {
 
 // Runs the program to its end; its standard output.
 std::string RunProgram(const std::vector<std::string>& args) {
-  char outTemplate[] = "/tmp/fv-bench-out-XXXXXX";
-  const int outFd = mkstemp(outTemplate);
   std::vector<std::string> argv{FV_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(outFd);
-  std::ifstream in(outTemplate);
-  std::ostringstream s;
-  s << in.rdbuf();
-  fs::remove(outTemplate);
-  return s.str();
+  return fv::test::RunChild(argv).out;
 }
 
 double Parse(const std::string& out, const std::string& prefix) {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace fv::test {
 
-struct ProgramRun {
-  int exitCode = -1;  // -1: killed (it outlived its time limit)
-  std::string out;
-  std::string err;
+struct ProgramRun : ChildRun {
   // True when `err` holds `text`.
   bool Logged(std::string_view text) const { return err.find(text) != std::string::npos; }
   // Where `text` first appears in `err`, or npos.

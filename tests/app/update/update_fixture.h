@@ -39,6 +39,7 @@
 #include "tests/app/support/recording_delegates.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dev_update_server.h"
+#include "tests/support/pack_fixture.h"
 #include "tools/pack_content.h"
 
 namespace fv::test {
@@ -126,15 +127,7 @@ class UpdateFixture : public ::testing::Test {
   }
   tools::PackedContent Pack(const std::string& version, const std::filesystem::path& out,
                             const std::filesystem::path& tree = {}) {
-    tools::PackContentParams params;
-    params.contentFolder = dir / "content";
-    params.outFolder = out;
-    params.version = version;
-    params.updateTree = tree;
-    tools::PackedContent packed;
-    std::string error;
-    EXPECT_TRUE(tools::PackContent(params, packed, error)) << error;
-    return packed;
+    return test::PackForTest(dir / "content", version, out, tree);
   }
   // The shipped content `shipped` (also the app version text and the engine's versions),
   // then the update tree of `next` made from content whose interface text is `nextUi`.

@@ -15,6 +15,7 @@
 #include "engine/update_files_task.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/pack_fixture.h"
 #include "tools/pack_content.h"
 
 namespace fv {
@@ -38,16 +39,9 @@ class StartUpUpdateTest : public test::IndexLoadFixture {
     IndexLoadFixture::TearDown();
   }
 
-  tools::PackedContent Pack(const std::string& version, const fs::path& out, const fs::path& tree = {}) {
-    tools::PackContentParams params;
-    params.contentFolder = m_Dir / "content";
-    params.outFolder = out;
-    params.version = version;
-    params.updateTree = tree;
-    tools::PackedContent packed;
-    std::string error;
-    EXPECT_TRUE(tools::PackContent(params, packed, error)) << error;
-    return packed;
+  tools::PackedContent Pack(const std::string& version, const std::filesystem::path& out,
+                            const std::filesystem::path& tree = {}) {
+    return test::PackForTest(m_Dir / "content", version, out, tree);
   }
 
   // Serves every file below `root` at its relative path.
