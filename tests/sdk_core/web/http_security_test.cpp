@@ -98,6 +98,19 @@ class HttpSecurityTest : public ::testing::Test {
     }
     return done();
   }
+  // For exchanges that should succeed: the virtual clock holds still while a web request is
+  // in flight, so a loopback exchange slowed by a busy machine never meets the game-time
+  // limit of `CheckReady`; gives up after a minute of real time.
+  bool RunUntilExchanged(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      platform::ThreadPool::Shared().WaitIdle();
+      platform::WebRequest::WaitForActivity(std::chrono::milliseconds(5));
+      runtime.Step(platform::WebRequest::InFlightCount() > 0 ? 0.0 : 1.0 / 60.0);
+    }
+    return true;
+  }
   void Frames(int frames) {
     for (int i = 0; i < frames; ++i) runtime.Step();
   }
@@ -137,7 +150,7 @@ class HttpSecurityTest : public ::testing::Test {
 TEST_F(HttpSecurityTest, GoodExchangeAndEnvelopeRoundTrip) {
   Task<bool> ready = HttpSecurity::CheckReady(30);
   EXPECT_EQ(HttpSecurity::aesGetState(), AesGetState::running);
-  ASSERT_TRUE(RunUntil([&] { return ready.IsCompleted(); }));
+  ASSERT_TRUE(RunUntilExchanged([&] { return ready.IsCompleted(); }));
   ASSERT_TRUE(ready.Result());
   EXPECT_TRUE(HttpSecurity::IsReady());
   EXPECT_EQ(HttpSecurity::aesGetState(), AesGetState::completed);
@@ -313,7 +326,7 @@ TEST_F(HttpSecurityTest, ReadsTheCommonSettingsAsset) {
   HttpSecurity::SetSettingsSource(nullptr);
 
   Task<bool> ready = HttpSecurity::CheckReady(30);
-  ASSERT_TRUE(RunUntil([&] { return ready.IsCompleted(); }));
+  ASSERT_TRUE(RunUntilExchanged([&] { return ready.IsCompleted(); }));
   EXPECT_TRUE(ready.Result());
   const QNWebRequest::Headers headers = HttpSecurity::MakeHeaders();
   EXPECT_EQ(headers[1].second, kAppId);
@@ -342,7 +355,7 @@ TEST_F(HttpSecurityTest, DebugModeLogsLengthsOnly) {
   EXPECT_TRUE(HttpSecurity::debug());
   EXPECT_EQ(HttpSecurity::host(), server.BaseUrl());
   Task<bool> ready = HttpSecurity::CheckReady(30);
-  ASSERT_TRUE(RunUntil([&] { return ready.IsCompleted(); }));
+  ASSERT_TRUE(RunUntilExchanged([&] { return ready.IsCompleted(); }));
   ASSERT_TRUE(ready.Result());
   const std::size_t localPem = RSAUtil::PublicPemLength(832);
   const std::vector<std::string> expected = {
