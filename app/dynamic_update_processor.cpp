@@ -164,12 +164,7 @@ void DynamicUpdateProcessorAsync::UpdateProcessHandler(const UpdateFilesTask& ta
 }
 
 void DynamicUpdateProcessorAsync::Report(bool ok) {
-  if (m_Reported) return;
-  m_Reported = true;
-  platform::ACTION_BOOL finished = std::move(m_OnFinishedCbk);
-  m_OnFinishedCbk = nullptr;
-  m_OnInformation = nullptr;
-  if (finished) finished(ok);
+  update_check::ReportOnce(m_Reported, m_OnFinishedCbk, m_OnInformation, ok);
 }
 
 std::vector<BundleFileInfoPtr> DynamicUpdateProcessorAsync::FilterDownload(

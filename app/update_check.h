@@ -20,6 +20,7 @@
 #include "engine/file_index.h"
 #include "engine/version.h"
 #include "platform/core/routine.h"
+#include "platform/lua/lua_delegate.h"
 
 namespace fv {
 
@@ -72,6 +73,18 @@ std::string ProgressText(std::int64_t fetched, std::int64_t total);
 // another content hash; none without a file manager.
 std::vector<BundleFileInfoPtr> FilterByLocalIndex(const FileManager* files,
                                                   const std::vector<BundleFileInfoPtr>& remote);
+
+// A processor's one outcome call: the first call only, and both callbacks are dropped
+// before it (script functions may hold the processor).
+template <class Info>
+void ReportOnce(bool& reported, platform::ACTION_BOOL& finished, Info& information, bool ok) {
+  if (reported) return;
+  reported = true;
+  platform::ACTION_BOOL call = std::move(finished);
+  finished = nullptr;
+  information = nullptr;
+  if (call) call(ok);
+}
 
 }  // namespace update_check
 }  // namespace fv
