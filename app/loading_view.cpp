@@ -28,6 +28,7 @@ LoadingView::LoadingView() : m_Lang(GameHelper::GetLang()) {
 }
 
 void LoadingView::SetProgress(float percent) {
+  m_ShowsProgress = true;
   // Bounded before the conversion: a huge or NaN percent must not overflow the int.
   const float bounded = percent >= 0.0f ? std::min(percent, 2.0f) : 0.0f;
   const float value = std::clamp(static_cast<float>(static_cast<int>(bounded * 100.0f) + 1), 5.0f, 100.0f);
@@ -46,6 +47,7 @@ void LoadingView::SetInfo(const std::string& info) {
 }
 
 void LoadingView::SetFinished() {
+  m_ShowsProgress = false;
   if (platform::Image* slider = _slider.Get()) slider->set_fillAmount(_sliderValBakup);
   if (platform::Text* text = _sliderText.Get()) text->set_text(_sliderTextBakup);
   SetInfo("");

@@ -34,6 +34,8 @@ class LoadingView {
   float fillAmount() const;
   std::string loadingText() const;
   std::string tips() const;
+  // True from the first `SetProgress` until `SetFinished`: the bar shows an update.
+  bool showsProgress() const { return m_ShowsProgress; }
 
  private:
   bool Chinese() const { return m_Lang == "zh"; }
@@ -45,6 +47,7 @@ class LoadingView {
   platform::Ref<platform::Text> _sliderText;
   std::string _sliderTextBakup;
   platform::Ref<platform::Text> _tips;
+  bool m_ShowsProgress = false;
 };
 
 }  // namespace fv

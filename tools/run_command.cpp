@@ -131,8 +131,8 @@ std::string Parse(const std::vector<std::string>& args, RunOptions& o) {
   return {};
 }
 
-// The loading bar of the first scene, drawn as a line on standard error whenever what it
-// shows changes.
+// The launcher's loading bar, drawn as a line on standard error whenever what it shows
+// changes, until the game starts.
 class LoadingBarPrinter {
  public:
   explicit LoadingBarPrinter(std::ostream& err) : m_Err(err) {}
@@ -140,24 +140,15 @@ class LoadingBarPrinter {
   // True while the bar shows an update's progress.
   bool updating() const { return m_Updating; }
 
-  void Frame() {
-    using platform::SceneObject;
-    SceneObject* slider = SceneObject::Find("Canvas/LoginPanel/sliderBg/slider");
-    SceneObject* label = SceneObject::Find("Canvas/LoginPanel/sliderBg/loadingText");
-    SceneObject* tips = SceneObject::Find("Canvas/LoginPanel/sliderBg/Tips");
-    auto* image = slider ? slider->GetComponent<platform::Image>() : nullptr;
-    if (!image) return;
-    auto textOf = [](SceneObject* o) {
-      auto* t = o ? o->GetComponent<platform::Text>() : nullptr;
-      return t ? t->text() : std::string();
-    };
+  void Frame(const Launcher* launcher) {
+    const LoadingView* view = launcher && !launcher->gameStarted() ? launcher->loadingView() : nullptr;
+    m_Updating = view && view->showsProgress();
+    if (!view) return;
     constexpr int kWidth = 30;
-    const int filled = static_cast<int>(std::lround(image->fillAmount() * kWidth));
-    std::string line = "loading [" + std::string(filled, '#') + std::string(kWidth - filled, '.') +
-                       "] " + textOf(label);
-    if (std::string t = textOf(tips); !t.empty()) line += "  " + t;
-    const std::string shown = textOf(label);
-    m_Updating = shown.starts_with("Updating") || shown.starts_with("更新");
+    const int filled = static_cast<int>(std::lround(std::clamp(view->fillAmount(), 0.0f, 1.0f) * kWidth));
+    std::string line =
+        "loading [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " + view->loadingText();
+    if (std::string tips = view->tips(); !tips.empty()) line += "  " + tips;
     if (line == m_Last) return;
     m_Last = line;
     m_Err << line << "\n" << std::flush;
@@ -221,7 +212,7 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   SceneManager::LoadSceneAsync(kLaunchSceneName);
 
   LoadingBarPrinter bar(err);
-  bool linkDelivered = !o.launchLink;
+  platform::Ref<Launcher> launcher;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeLimitSeconds);
   int ran = 0;
   bool timedOut = false;
@@ -245,13 +236,12 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
       worstMs = ms;
       worstFrame = ran;
     }
-    if (!linkDelivered) {
-      if (Launcher* launcher = Launcher::Current()) {
-        launcher->OnDeeplink(*o.launchLink);
-        linkDelivered = true;
-      }
+    // The launcher lives for the run once its scene is built: found once, the link given once.
+    if (!launcher) {
+      launcher = Launcher::Current();
+      if (launcher && o.launchLink) launcher->OnDeeplink(*o.launchLink);
     }
-    bar.Frame();
+    bar.Frame(launcher.Get());
     if (bar.updating()) worstUpdateMs = std::max(worstUpdateMs, ms);
   }
 

@@ -131,12 +131,15 @@ TEST_F(LoadingViewTest, InfoAndFinishedRestoreTheBarAsFoundInBothLanguages) {
 
     view.SetInfo("");
     EXPECT_EQ(view.tips(), row.tips) << "no parentheses around an empty info";
+    EXPECT_FALSE(view.showsProgress()) << "tips alone are no update";
     view.SetProgress(0.5f);
     view.SetInfo("3/8");
+    EXPECT_TRUE(view.showsProgress());
     EXPECT_EQ(view.loadingText(), row.updating);
     EXPECT_EQ(view.tips(), std::string(row.tips) + "(3/8)");
 
     view.SetFinished();
+    EXPECT_FALSE(view.showsProgress());
     EXPECT_FLOAT_EQ(view.fillAmount(), 0.25f);
     EXPECT_EQ(view.loadingText(), row.loading);
     EXPECT_EQ(view.tips(), row.tips);
