@@ -224,6 +224,14 @@ std::string FileUtil::GetMD5(const std::string& path) {
   }
 }
 
+bool FileUtil::FileHasMD5(const std::string& path, std::string_view md5) {
+  if (md5.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const std::string actual = GetMD5(path);
+  return !actual.empty() && SameMD5(actual, md5);
+}
+
 bool FileUtil::SameMD5(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

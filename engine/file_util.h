@@ -40,6 +40,9 @@ class FileUtil {
   static std::string GetMD5(const std::string& path);
   // MD5 texts compare without regard to letter case.
   static bool SameMD5(std::string_view a, std::string_view b);
+  // True when `path` is a regular file whose MD5 is `md5` (without regard to case); false
+  // for an empty `md5`, so nothing without a known MD5 counts as in place.
+  static bool FileHasMD5(const std::string& path, std::string_view md5);
 
   // False, doing nothing, when the texts are equal; otherwise moves the file. A failure
   // (destination exists, source missing, I/O error) goes to `Log::LogException`: false.

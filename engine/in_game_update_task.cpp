@@ -44,9 +44,10 @@ void InGameUpdateTask::AddFileInfo(const std::string& url, const std::string& fi
 
 void InGameUpdateTask::OnFinished() { FinishedEvent.Raise(this); }
 
-std::string InGameUpdateTask::BuildLocal(const BundleFileInfoPtr& entry, bool withHash) const {
-  const std::string name = withHash ? StoredFileName(entry->FileName(), entry->ContentHash()) : entry->FileName();
-  return FileUtil::PathCombine(m_LocalPath, name);
+// Staged under the stored name whatever the remote naming, because that is the name the
+// start-up update looks for in the staging folder.
+std::string InGameUpdateTask::BuildLocal(const BundleFileInfoPtr& entry) const {
+  return FileUtil::PathCombine(m_LocalPath, StoredFileName(entry->FileName(), entry->ContentHash()));
 }
 
 std::string InGameUpdateTask::BuildRemote(const BundleFileInfoPtr& entry, bool withHash) const {
@@ -88,7 +89,7 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
     if (entry == nullptr || entry->IsResourceFile()) continue;
     Candidate c{.entry = entry, .refusal = CheckContentEntry(*entry)};
     if (c.refusal.empty()) {
-      c.local = BuildLocal(entry, withHash);
+      c.local = BuildLocal(entry);
       c.remote = BuildRemote(entry, withHash);
     }
     candidates->push_back(std::move(c));
@@ -97,9 +98,7 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
   std::future<std::vector<bool>> staged = platform::ThreadPool::Shared().Submit([candidates] {
     std::vector<bool> result;
     for (const Candidate& c : *candidates) {
-      std::error_code ec;
-      result.push_back(c.refusal.empty() && !c.entry->FileMd5().empty() && std::filesystem::is_regular_file(c.local, ec) &&
-                       FileUtil::SameMD5(FileUtil::GetMD5(c.local), c.entry->FileMd5()));
+      result.push_back(c.refusal.empty() && FileUtil::FileHasMD5(c.local, c.entry->FileMd5()));
     }
     return result;
   });

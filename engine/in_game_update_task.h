@@ -16,9 +16,9 @@
 // right MD5 are skipped; the rest are downloaded one at a time as background downloads,
 // `ProcessEvent` being raised every frame step meanwhile.
 //
-// Names: staged `<localPath>/<name>`, and remote `<host>/<name>`, with "." + hash inserted
-// before the last "." when `EngineConfig::AssetBundlesNameWithGUID` is on (for the remote
-// name only when the hash is not empty).
+// Names: staged `<localPath>/<name with "." + hash before its last ".">` always (the name the
+// start-up update looks for), remote `<host>/<name>` with the hash inserted the same way when
+// `EngineConfig::AssetBundlesNameWithGUID` is on and the hash is not empty.
 //
 // Threads: main thread; hashing and downloads on the pool.
 
@@ -68,7 +68,7 @@ class InGameUpdateTask : public CoroutineTask {
   TaskRoutine CoroutineMethod() override;
 
  private:
-  std::string BuildLocal(const BundleFileInfoPtr& entry, bool withHash) const;
+  std::string BuildLocal(const BundleFileInfoPtr& entry) const;
   std::string BuildRemote(const BundleFileInfoPtr& entry, bool withHash) const;
 
   FileIndices m_RemoteIndices;

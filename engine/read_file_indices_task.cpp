@@ -27,9 +27,7 @@ bool ReadFileIndicesTask::StoredFileMatches(const BundleFileInfoPtr& entry) cons
   if (!entry || entry->IsResourceFile() || !IsSafeContentHash(entry->ContentHash())) return false;
   const std::optional<std::string> stored =
       SafeJoinUnder(m_StoredRoot, StoredFileName(entry->FileName(), entry->ContentHash()));
-  if (!stored) return false;
-  const std::string md5 = FileUtil::GetMD5(*stored);
-  return !md5.empty() && FileUtil::SameMD5(md5, entry->FileMd5());
+  return stored && FileUtil::FileHasMD5(*stored, entry->FileMd5());
 }
 
 void ReadFileIndicesTask::ThreadFunc() {

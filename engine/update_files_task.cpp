@@ -67,15 +67,10 @@ bool UpdateFilesTask::FetchFromLocal(const std::string& localPath, const BundleF
   localName = FileUtil::PathCombine(localPath, stored);
   const std::string& md5 = entry->FileMd5();
   // Without an MD5 nothing can be shown to be in place; the download then puts it there.
-  if (md5.empty()) return false;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(localName, ec) && FileUtil::SameMD5(FileUtil::GetMD5(localName), md5)) {
-    return true;
-  }
+  if (FileUtil::FileHasMD5(localName, md5)) return true;
   const std::string staged = FileUtil::PathCombine(FileUtil::PathCombine(localPath, ".fetch"), stored);
-  if (!std::filesystem::is_regular_file(staged, ec) || !FileUtil::SameMD5(FileUtil::GetMD5(staged), md5)) {
-    return false;
-  }
+  if (!FileUtil::FileHasMD5(staged, md5)) return false;
+  std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(localName).parent_path(), ec);
   moved = FileUtil::MoveFile(staged, localName);
   return moved;

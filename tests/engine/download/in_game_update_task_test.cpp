@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_config.h"
 #include "engine/update_files_task.h"
 #include "platform/core/console.h"
 #include "tests/engine/download/download_test_support.h"
@@ -87,6 +88,34 @@ TEST_F(InGameUpdateTaskTest, StagesChosenFilesThatTheStartUpUpdateMovesIn) {
   EXPECT_EQ(http.RequestCount(), 0u);
   EXPECT_EQ(update->MovedFromStagingCount(), 3);
   for (const ContentFile& f : {a, b, already}) EXPECT_EQ(test::TempDir::Read(dir / ("persist/" + f.Stored())), f.body);
+}
+
+// With plain remote names the prefetch still stages under the stored name, so the start-up
+// update finds the file and fetches nothing.
+TEST_F(InGameUpdateTaskTest, PlainRemoteNamesStageUnderTheStoredName) {
+  EngineConfig::AssetBundlesNameWithGUID.ResetForTests(false);
+  const ContentFile a{.name = "ui/a.x", .hash = "H1", .body = test::ContentBytes(3000, 4)};
+  const std::string text = test::IndexText({a});
+  http.Script("/remote_index", {.body = text});
+  http.Script("/base/ui/a.x", {.body = a.body});
+
+  auto task = MakeTask(test::Md5Of(text));
+  task->Run();
+  RunToEnd(*task);
+  EXPECT_TRUE(task->Success());
+  EXPECT_THAT(FileRequests(), ElementsAre("/base/ui/a.x"));
+  EXPECT_EQ(test::TempDir::Read(dir / ("persist/.fetch/" + a.Stored())), a.body);
+
+  http.ClearRequests();
+  dir.Write("persist/Version/FileIndex_Remote.bytes", text);
+  auto update = std::make_shared<UpdateFilesTask>(http.Url("/base"), (dir / "persist").string(),
+                                                  (dir / "persist/Version/FileIndex_Remote.bytes").string(), "", nullptr);
+  update->Run();
+  RunToEnd(*update);
+  EXPECT_TRUE(update->Success());
+  EXPECT_EQ(http.RequestCount(), 0u);
+  EXPECT_EQ(update->MovedFromStagingCount(), 1);
+  EngineConfig::AssetBundlesNameWithGUID.ResetForTests(false);
 }
 
 // An index that does not match its MD5, or cannot be fetched, fails the prefetch and
