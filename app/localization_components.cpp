@@ -133,10 +133,10 @@ bool AutoLocalizeUIImage::ApplyFields(const nlohmann::json& fields, std::string&
     return false;
   }
   if (auto it = fields.find("zhSprite"); it != fields.end()) {
-    if (!platform::Sprite::FromJson(*it, "AutoLocalizeUIImage.zhSprite", zhSprite, error)) return false;
+    if (!platform::SpriteRef::FromJson(*it, "AutoLocalizeUIImage.zhSprite", zhSprite, error)) return false;
   }
   if (auto it = fields.find("otherSprite"); it != fields.end()) {
-    if (!platform::Sprite::FromJson(*it, "AutoLocalizeUIImage.otherSprite", otherSprite, error)) return false;
+    if (!platform::SpriteRef::FromJson(*it, "AutoLocalizeUIImage.otherSprite", otherSprite, error)) return false;
   }
   if (auto it = fields.find("setNativeSize"); it != fields.end()) {
     if (!it->is_boolean()) {

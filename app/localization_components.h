@@ -88,8 +88,8 @@ class AutoLocalizeUIImage : public platform::Component {
   AutoLocalizeUIImage(const AutoLocalizeUIImage& other)
       : Component(other), zhSprite(other.zhSprite), otherSprite(other.otherSprite), setNativeSize(other.setNativeSize) {}
 
-  platform::Sprite zhSprite;
-  platform::Sprite otherSprite;
+  platform::SpriteRef zhSprite;
+  platform::SpriteRef otherSprite;
   bool setNativeSize = false;
   // The image on the same object, found at creation.
   platform::Ref<platform::Image> image;

@@ -181,15 +181,9 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
 
 std::string IndexAssetName(std::string_view assetPath, std::string_view assetRoot) {
   while (!assetRoot.empty() && assetRoot.back() == '/') assetRoot.remove_suffix(1);
-  if (assetRoot.empty() || assetPath.size() <= assetRoot.size() + 1 ||
-      assetPath[assetRoot.size()] != '/') {
+  if (assetRoot.empty() || assetPath.size() <= assetRoot.size() + 1 || assetPath[assetRoot.size()] != '/' ||
+      platform::AssetPathKey(assetPath.substr(0, assetRoot.size())) != platform::AssetPathKey(assetRoot)) {
     return std::string(assetPath);
-  }
-  for (std::size_t i = 0; i < assetRoot.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(assetPath[i]) != lower(assetRoot[i])) return std::string(assetPath);
   }
   return std::string(assetPath.substr(assetRoot.size() + 1));
 }

@@ -62,11 +62,11 @@ struct PackedContent {
   std::filesystem::path remoteFolder;       // "{platform}_{version}" below the tree; empty without
 };
 
-// Packs the content folder. False with `error` when the content, its manifest, the version
-// or platform, or an output path is refused, or a file cannot be written.
 // The name the index gives `assetPath`: relative to `assetRoot` when it lies below it.
 std::string IndexAssetName(std::string_view assetPath, std::string_view assetRoot);
 
+// Packs the content folder. False with `error` when the content, its manifest, the version
+// or platform, or an output path is refused, or a file cannot be written.
 [[nodiscard]] bool PackContent(const PackContentParams& params, PackedContent& out,
                                std::string& error);
 

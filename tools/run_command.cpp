@@ -25,6 +25,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/io/web_request.h"
+#include "platform/io/web_request_security.h"
 #include "platform/ui/ui_graphics.h"
 #include "presentation/presentation_services.h"
 
@@ -68,10 +69,10 @@ bool ParseCount(const std::string& text, int max, int& value) {
   return platform::TryParseInt32(text, value) && value >= 0 && value <= max;
 }
 
-// The update server is where the content comes from; only loopback may speak plain http.
+// The update server is where the content comes from: the web requests' own rules (https, or
+// plain http to a loopback host only).
 bool IsAcceptedServerUrl(std::string_view url) {
-  return url.starts_with("https://") || url.starts_with("http://127.0.0.1") ||
-         url.starts_with("http://localhost") || url.starts_with("http://[::1]");
+  return platform::web_security::CheckUrl(url, platform::WebRequestSecurity{}).empty();
 }
 
 std::optional<platform::SystemLanguage> LanguageOf(std::string_view code) {

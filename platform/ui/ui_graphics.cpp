@@ -25,13 +25,13 @@ bool ReadSize(const nlohmann::json& value, std::string_view what, Vector2& out, 
 }
 }  // namespace
 
-bool Sprite::FromJson(const nlohmann::json& value, std::string_view what, Sprite& out, std::string& error) {
+bool SpriteRef::FromJson(const nlohmann::json& value, std::string_view what, SpriteRef& out, std::string& error) {
   if (value.is_string()) {
-    out = Sprite{value.get<std::string>(), {}};
+    out = SpriteRef{value.get<std::string>(), {}};
     return true;
   }
   if (value.is_object()) {
-    Sprite read;
+    SpriteRef read;
     for (const auto& item : value.items()) {
       if (item.key() == "name" && item.value().is_string()) {
         read.name = item.value().get<std::string>();
@@ -82,7 +82,7 @@ bool Image::ApplyFields(const nlohmann::json& fields, std::string& error) {
     set_fillAmount(it->get<float>());
   }
   if (auto it = fields.find("sprite"); it != fields.end()) {
-    if (!Sprite::FromJson(*it, "Image.sprite", m_Sprite, error)) return false;
+    if (!SpriteRef::FromJson(*it, "Image.sprite", m_Sprite, error)) return false;
   }
   if (auto it = fields.find("size"); it != fields.end()) {
     if (!ReadSize(*it, "Image.size", m_Size, error)) return false;

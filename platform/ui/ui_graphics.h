@@ -22,13 +22,13 @@ class LuaEnv;
 
 // A picture by name, with its size in pixels when the content says it (0 x 0: unknown).
 // Content writes either the name alone or {"name": "...", "size": [w, h]}.
-struct Sprite {
+struct SpriteRef {
   std::string name;
   Vector2 size;
 
   bool empty() const { return name.empty(); }
   // Reads a sprite field; false with `error` naming `what` when it has another form.
-  static bool FromJson(const nlohmann::json& value, std::string_view what, Sprite& out, std::string& error);
+  static bool FromJson(const nlohmann::json& value, std::string_view what, SpriteRef& out, std::string& error);
 };
 
 // False with `error` set when `fields` has a name that is not in `known`: a misspelt field
@@ -45,9 +45,9 @@ class Image : public Component {
   // The sprite's name.
   const std::string& sprite() const { return m_Sprite.name; }
   // A sprite known by name only (its size unknown).
-  void set_sprite(std::string name) { m_Sprite = Sprite{std::move(name), {}}; }
-  void set_sprite(Sprite sprite) { m_Sprite = std::move(sprite); }
-  const Sprite& spriteInfo() const { return m_Sprite; }
+  void set_sprite(std::string name) { m_Sprite = SpriteRef{std::move(name), {}}; }
+  void set_sprite(SpriteRef sprite) { m_Sprite = std::move(sprite); }
+  const SpriteRef& spriteInfo() const { return m_Sprite; }
 
   // The size it is drawn at, in pixels.
   const Vector2& size() const { return m_Size; }
@@ -62,7 +62,7 @@ class Image : public Component {
 
  private:
   float m_FillAmount = 1.0f;
-  Sprite m_Sprite;
+  SpriteRef m_Sprite;
   Vector2 m_Size{100.0f, 100.0f};
 };
 

@@ -22,12 +22,18 @@ class BootTest : public ::testing::Test {
     return content;
   }
   void SetLauncher(std::string_view source) {
+    Content();
     tmp.Write("content/bin/assets/fernvale/bin/Launcher.bytes", source);
   }
   ProgramRun Run(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{
-        "run",          "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
-        "--time-limit", "60"};
+    std::vector<std::string> args{"run",
+                                  "--content",
+                                  (tmp / "shipped").string(),
+                                  "--data",
+                                  (tmp / "data").string(),
+                                  "--virtual-clock",
+                                  "--time-limit",
+                                  "60"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunProgram(args);
   }
@@ -60,7 +66,7 @@ std::string CountingLauncher(bool withShortcut) {
   return s;
 }
 
-// (a) No server: the check fails, the shipped content runs, the demo plays through and quits.
+// No server: the check fails, the shipped content runs, the demo plays through and quits.
 TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
   Pack();
   const ProgramRun run = Run();
@@ -140,17 +146,19 @@ TEST_F(BootTest, MissingGlobalSkipsInitButFramesRun) {
 }
 
 // An entry module that throws: one error line with the Lua message, no script function is
-// called, and the run goes on until its frames are spent.
+// ever called, and the run goes on (here until its time limit, since nothing can quit).
 TEST_F(BootTest, ThrowingEntryModuleStopsTheDriver) {
   SetLauncher(
-      "function gameUpdate() XDebug.LogInfo('fixture: gameUpdate') end\nerror('the entry is "
-      "broken')\n");
+      "function gameUpdate() XDebug.LogInfo('fixture: gameUpdate') end\n"
+      "error('the entry is broken')\n");
   Pack();
-  const ProgramRun run = Run({"--frames", "120"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const ProgramRun run =
+      RunProgram({"run", "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
+                  "--virtual-clock", "--time-limit", "2"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_TRUE(run.Logged("the entry is broken")) << run.err;
   EXPECT_FALSE(run.Logged("fixture: gameUpdate"));
-  EXPECT_NE(run.out.find("ran 120 frames"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.Logged("did not quit within 2 s")) << run.err;
 }
 
 // A game that never quits is stopped by the time limit and the run fails.

@@ -46,9 +46,14 @@ class ContentUpdateTest : public ::testing::Test {
   }
 
   ProgramRun Run(bool withServer, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{
-        "run",          "--content", (tmp / "shipped").string(), "--data", (tmp / "data").string(),
-        "--time-limit", "60"};
+    std::vector<std::string> args{"run",
+                                  "--content",
+                                  (tmp / "shipped").string(),
+                                  "--data",
+                                  (tmp / "data").string(),
+                                  "--virtual-clock",
+                                  "--time-limit",
+                                  "60"};
     if (withServer) {
       args.push_back("--update-server");
       args.push_back(server.BaseUrl());
@@ -85,7 +90,7 @@ class ContentUpdateTest : public ::testing::Test {
   tools::DevUpdateServer server;
 };
 
-// (b) The update downloads the changed files, patches the index, records the version, and
+// The update downloads the changed files, patches the index, records the version, and
 // the new entry module runs; the next start runs it from the persistent folder without a
 // server.
 TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
@@ -109,7 +114,7 @@ TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
   EXPECT_TRUE(again.Logged(kUpdatedMarker)) << again.err;
 }
 
-// (c) A persisted bundle that no longer matches its index entry is dropped: the shipped one
+// A persisted bundle that no longer matches its index entry is dropped: the shipped one
 // runs.
 TEST_F(ContentUpdateTest, CorruptedPersistedBundleFallsBackToShipped) {
   ASSERT_EQ(Run(true).exitCode, 0);
@@ -125,7 +130,7 @@ TEST_F(ContentUpdateTest, CorruptedPersistedBundleFallsBackToShipped) {
   EXPECT_TRUE(run.Logged("demo: Good night, Fernvale.")) << run.err;
 }
 
-// (d) A new app build (a changed "kAppBundle") wipes the persistent folder: the shipped
+// A new app build (a changed "kAppBundle") wipes the persistent folder: the shipped
 // content runs and the build's version is stored.
 TEST_F(ContentUpdateTest, NewAppBuildWipesThePersistentFolder) {
   ASSERT_EQ(Run(true).exitCode, 0);
@@ -146,7 +151,7 @@ TEST_F(ContentUpdateTest, NewAppBuildWipesThePersistentFolder) {
   platform::Application::ResetToDefaults();
 }
 
-// (e) Each server fault gives exactly one outcome, the boot goes on with the content it had,
+// Each server fault gives exactly one outcome, the boot goes on with the content it had,
 // and only what the fault allows is written.
 TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
   struct Row {

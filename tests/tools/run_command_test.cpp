@@ -19,6 +19,8 @@ TEST(RunCommand, RefusesBadOptions) {
                                                       {"--fixed-step", "2"},
                                                       {"--update-server", "http://10.0.0.1:8080"},
                                                       {"--update-server", "ftp://127.0.0.1"},
+                                                     {"--update-server", "http://localhost.example.com"},
+                                                     {"--update-server", "http://127.0.0.1.nip.io:80"},
                                                       {"--language", "klingon"},
                                                       {"--fast"}};
   for (const auto& args : rows) {

@@ -99,7 +99,7 @@ TEST_F(UiGraphicsTest, TextFields) {
 TEST_F(UiGraphicsTest, InstantiatedCopiesKeepTheirState) {
   SceneObject* original = SceneObject::Create("Bar");
   Image* image = original->AddComponent<Image>();
-  image->set_sprite(Sprite{"bar", {30, 4}});
+  image->set_sprite(SpriteRef{"bar", {30, 4}});
   image->set_fillAmount(0.25f);
   original->AddComponent<Text>()->set_text("25%");
   SceneObject* copy = SceneObject::Instantiate(*original);

@@ -149,7 +149,7 @@ TEST_F(UiLuaTest, ComponentsAreFoundByTheirScriptTypeName) {
 }
 
 TEST_F(UiLuaTest, ImageAndTextProperties) {
-  image->set_sprite(Sprite{"bar_full", {320, 24}});
+  image->set_sprite(SpriteRef{"bar_full", {320, 24}});
   Run(R"(
     local img = SceneObject.Find('Bar'):GetComponent('Image')
     assert(img.sprite == 'bar_full')
