@@ -101,8 +101,8 @@ void InGameUpdateProcessorAsync::BeginUpdate() {
   files->SetFilterDownload_CB(filter);
 
   const VersionPtr target = TargetVersion();
+  const std::string indexUrl = update_check::RemoteIndexUrl(m_hostUrl, m_EngineSystem->Platform(), target, fileMd5);
   m_hostUrl = update_check::BundleBase(m_hostUrl, m_EngineSystem->Platform(), target);
-  const std::string indexUrl = m_hostUrl + "_" + fileMd5 + ".bytes";
   auto task = std::make_shared<InGameUpdateTask>(indexUrl, m_hostUrl, fileMd5, std::move(filter),
                                                  FileUtil::PathCombine(m_EngineSystem->PersisDataPath(), ".fetch"));
   task->FinishedEvent.Add([self](SysObject* sender) {

@@ -128,7 +128,7 @@ class Launcher : public platform::Component {
   // The loading bar, from the first frame on (null before).
   LoadingView* loadingView() const { return m_LoadingView.get(); }
   const LaunchPlatform& launchPlatform() const { return m_Platform; }
-  // How often the version files were read (1, or 2 after a good update); for the display.
+  // How often the version files were read: 2 after a good or skipped update, else 1.
   int versionReads() const { return m_VersionReads; }
   bool gameStarted() const { return m_GameStarted; }
 

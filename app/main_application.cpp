@@ -41,11 +41,6 @@ MainApplication::Clock& ClockSeam() {
   return clock;
 }
 
-// The tweening library's capacity at game start. The engine layer has no tweens yet; the
-// library reads these when it arrives.
-constexpr int kTweenCapacity = 500;
-constexpr int kSequenceCapacity = 64;
-
 void NameMainThread() {
   std::array<char, 32> name{};
   pthread_getname_np(pthread_self(), name.data(), name.size());
@@ -165,8 +160,7 @@ void MainApplication::Start() {
     loader->SetDelegate(engine ? engine->ResourceManager() : nullptr);
   }
   AddComponent<Script>();
-  (void)kTweenCapacity;
-  (void)kSequenceCapacity;
+  // The tween capacity (500 tweens, 64 sequences) is set here once a tweening library exists.
 }
 
 void MainApplication::OnSceneLoaded(platform::Scene& scene, platform::LoadSceneMode mode) {

@@ -22,10 +22,6 @@ std::string PrintableName(std::string_view text) {
   return out;
 }
 
-namespace {
-std::string TargetKey(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
-}  // namespace
-
 HttpDownloadQueue::HttpDownloadQueue(int maxLoadingSession, bool background)
     : m_MaxLoadingSession(maxLoadingSession), m_BackGround(background) {}
 
@@ -35,9 +31,9 @@ void HttpDownloadQueue::AddFileInfo(const std::string& url, const std::string& f
     AddError(url, fileName);
     return;
   }
-  const std::string key = TargetKey(fileName);
+  const std::string key = HttpDownloadTask::TargetKey(fileName);
   for (auto it = m_LoadingQueue.begin(); it != m_LoadingQueue.end(); ++it) {
-    if (TargetKey((*it)->FileName()) != key) continue;
+    if (HttpDownloadTask::TargetKey((*it)->FileName()) != key) continue;
     m_TotalFileSize -= (*it)->FileSize();
     --m_TotalFileCount;
     m_LoadingQueue.erase(it);

@@ -55,10 +55,7 @@ class TargetsInFlight {
 
 class TargetClaim {
  public:
-  explicit TargetClaim(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    m_Key = (ec ? std::filesystem::path(path) : full).lexically_normal().string();
+  explicit TargetClaim(const std::string& path) : m_Key(HttpDownloadTask::TargetKey(path)) {
     m_Held = TargetsInFlight::Get().Claim(m_Key);
   }
   ~TargetClaim() {
@@ -109,6 +106,12 @@ HttpDownloadSettings HttpDownloadTask::Settings() {
 void HttpDownloadTask::SetSettings(const HttpDownloadSettings& settings) {
   std::lock_guard lock(SettingsLock());
   SettingsStore() = settings;
+}
+
+std::string HttpDownloadTask::TargetKey(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
 }
 
 HttpDownloadTask::HttpDownloadTask(std::string internelURL, std::string localFilePath, std::string md5,

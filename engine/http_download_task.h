@@ -48,6 +48,10 @@ class HttpDownloadTask : public AsynTask {
   HttpDownloadTask(std::string internelURL, std::string localFilePath, std::string md5, std::int64_t filesize,
                    std::string internetProxy, bool backgroud);
 
+  // What makes two targets the same file: the absolute, normalised path. One writer per key
+  // at a time; the queue refuses a second entry with the same key.
+  static std::string TargetKey(const std::string& path);
+
   // Bytes written in the current attempt (back to 0 when an attempt starts again).
   std::int64_t Processbytes() const { return m_DownloadSize.load(std::memory_order_relaxed); }
   // The target is in place and verified. Final once `IsDone()`.

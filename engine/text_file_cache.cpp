@@ -30,6 +30,9 @@ TextFileCache::TextFileCache(std::string bundlePath, std::string relativeAssetPa
     : m_RelativeAssetPath(std::move(relativeAssetPath)), m_BundlePath(std::move(bundlePath)) {}
 
 void TextFileCache::Init(BundleCachePtr bundleCache, ResBundleIndicesPtr indices) {
+  // A second Init gives back the reference the first one took, so the bundle can close.
+  if (m_BundleCache && m_MainProxy) m_BundleCache->ReleaseProxy(m_MainProxy);
+  m_MainProxy = nullptr;
   m_BundleCache = std::move(bundleCache);
   m_Indices = std::move(indices);
   if (m_BundleCache) m_MainProxy = m_BundleCache->CreateProxy(m_BundlePath);

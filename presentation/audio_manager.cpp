@@ -14,15 +14,9 @@ void AudioManager::Awake() {
   listener->transform().set_localPosition(platform::Vector3(0, 0, 0));
 }
 
-void AudioManager::SetMusicEnable(bool enable) {
-  if (enable == musicEnable) return;
-  musicEnable = enable;
-}
+void AudioManager::SetMusicEnable(bool enable) { musicEnable = enable; }
 
-void AudioManager::SetEffectEnable(bool enable) {
-  if (enable == effectEnable) return;
-  effectEnable = enable;
-}
+void AudioManager::SetEffectEnable(bool enable) { effectEnable = enable; }
 
 void AudioManager::Bind(platform::LuaEnv& env) {
   platform::LuaClass<AudioManager>(env, "CorvinaGame.AudioManager")

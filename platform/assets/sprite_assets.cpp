@@ -1,5 +1,7 @@
 #include "platform/assets/sprite_assets.h"
 
+#include "platform/assets/json_util.h"
+
 #include <cstdint>
 #include <map>
 
@@ -42,7 +44,8 @@ Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, std::string name) {
 }
 
 std::unique_ptr<Sprite> Sprite::Parse(std::string name, std::string_view json, std::string& error) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc;
+  if (!ParseJson(json, doc, error)) return nullptr;
   if (!doc.is_object()) {
     error = "a sprite must be a JSON object";
     return nullptr;
@@ -89,7 +92,8 @@ SpriteAtlas::SpriteAtlas(std::string name, std::string tag, std::vector<std::str
     : Asset(std::move(name)), m_Tag(std::move(tag)), m_SpriteNames(std::move(spriteNames)) {}
 
 std::unique_ptr<SpriteAtlas> SpriteAtlas::Parse(std::string name, std::string_view json, std::string& error) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc;
+  if (!ParseJson(json, doc, error)) return nullptr;
   if (!doc.is_object()) {
     error = "a sprite atlas must be a JSON object";
     return nullptr;

@@ -74,10 +74,12 @@ std::shared_ptr<TrackEntry> AnimationState::GetCurrent(int trackIndex) const {
 }
 
 void AnimationState::Update(float delta) {
-  // Handlers may replace entries or clear tracks: walk a copy, and raise only for entries
-  // that are still current.
-  const std::vector<std::shared_ptr<TrackEntry>> entries = m_Tracks;
-  for (const std::shared_ptr<TrackEntry>& entry : entries) {
+  // Handlers may replace entries or clear tracks: walk by index, hold each entry while it
+  // runs, and raise only for entries that are still current.
+  // Tracks a handler adds start next frame.
+  const std::size_t count = m_Tracks.size();
+  for (std::size_t track = 0; track < count && track < m_Tracks.size(); ++track) {
+    const std::shared_ptr<TrackEntry> entry = m_Tracks[track];
     if (!entry) continue;
     const int crossed = entry->Advance(delta);
     for (int i = 0; i < crossed; ++i) {

@@ -108,7 +108,7 @@ TEST_F(PresentationServicesTest, HubInitPutsTheAudioManagerOnAudioRootAndTheAtla
   EXPECT_EQ(SpriteAtlasManager::requestHandlerCount(), 0);
 }
 
-TEST_F(PresentationServicesTest, AudioSwitchesChangeOnlyOnADifferentValue) {
+TEST_F(PresentationServicesTest, AudioSwitchesAreIndependent) {
   SceneObject* go = SceneObject::Create("AudioRoot");
   auto* audio = go->AddComponent<CorvinaGame::AudioManager>();
   audio->SetMusicEnable(false);

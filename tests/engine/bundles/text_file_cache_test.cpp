@@ -50,6 +50,8 @@ TEST_F(TextFileCacheTest, ReadsTextTablesOfALanguageFromTheTextBundle) {
   EXPECT_EQ(text.LoadFileContent("Common"), std::nullopt) << "not loaded yet";
   LoadPinned("local.x");
   EXPECT_EQ(text.MainProxy()->RefCount(), 2);
+  text.Init(cache, index);
+  EXPECT_EQ(text.MainProxy()->RefCount(), 2) << "a second Init gives back the first one's reference";
   EXPECT_EQ(text.LoadFileContent("Common"), std::optional<std::string>("title=Town"));
   EXPECT_EQ(text.LoadFileContent("Missing"), std::nullopt);
   EXPECT_EQ(text.LoadFileContent("Game"), std::nullopt) << "not a text asset (no .bytes)";

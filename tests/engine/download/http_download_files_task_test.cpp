@@ -122,12 +122,14 @@ TEST_F(HttpDownloadFilesTaskTest, EntryWithoutUrlOrNameIsAFailure) {
   EXPECT_EQ(http.RequestCount(), 0u);
 }
 
-// Two entries for one target: the later one is kept, so one file is never written twice.
+// Entries for one target, however its path is spelled (relative, with "."): the latest one
+// is kept, so one file is never written twice.
 TEST_F(HttpDownloadFilesTaskTest, DuplicateTargetKeepsTheLaterEntry) {
   http.Script("/old.x", {.body = "older entry"});
   http.Script("/new.x", {.body = "newer entry"});
   auto queue = std::make_shared<HttpDownloadFilesTask>();
   queue->AddFileInfo(http.Url("/old.x"), (dir / "d/t.x").string(), "", 11, "");
+  queue->AddFileInfo(http.Url("/old.x"), std::filesystem::relative(dir / "d/t.x").string(), "", 11, "");
   queue->AddFileInfo(http.Url("/new.x"), (dir / "d/./t.x").string(), "", 11, "");
   EXPECT_EQ(queue->TotalFileCount(), 1);
   EXPECT_EQ(queue->TotalFileSize(), 11);
