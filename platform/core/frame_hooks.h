@@ -13,6 +13,9 @@ enum class FramePhase {
   BeginFrame,
   // After time advanced and input was latched, before fixed steps (queue drains).
   EarlyUpdate,
+  // After each fixed step's FixedUpdate, inside the fixed step: the physics simulation and
+  // its contact messages.
+  FixedStep,
   // With routines and tweens: async operations (web requests, bundle and scene loads).
   AsyncOperations,
   // After LateUpdate, before rendering.

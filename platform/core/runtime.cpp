@@ -92,6 +92,7 @@ void Runtime::RunFramePhases(double seconds) {
 
   while (Time::BeginFixedStep()) {
     detail::Lifecycle::RunFixedUpdate();
+    FrameHooks::Run(FramePhase::FixedStep);
     Time::EndFixedStep();
   }
 

@@ -4,7 +4,8 @@
 //
 // `Step` runs one frame in these phases:
 //   1. time advances; FramePhase::BeginFrame (input is latched), FramePhase::EarlyUpdate;
-//   2. fixed steps while the accumulator holds `Time::fixedDeltaTime` (FixedUpdate);
+//   2. fixed steps while the accumulator holds `Time::fixedDeltaTime` (FixedUpdate, then
+//      FramePhase::FixedStep: physics);
 //   3. Start of components not yet started, then Update of all;
 //   4. routines due resume; FramePhase::AsyncOperations; tracked async operations (scene
 //      loads among them) advance;

@@ -65,7 +65,10 @@ void Transform::set_localScale(const Vector3& scale) {
   MarkWorldStale();
 }
 
+std::uint64_t Transform::s_ChangeCount = 0;
+
 void Transform::MarkWorldStale() {
+  ++s_ChangeCount;
   if (!m_HasWorld && !m_HasInverse) return;
   m_HasWorld = false;
   m_HasInverse = false;

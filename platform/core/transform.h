@@ -11,6 +11,7 @@
 // degrees applied z, x, y and read in [0, 360). Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/component.h"
@@ -151,8 +152,14 @@ class Transform final : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
 
+  // Counts every change of any transform's pose or place in the hierarchy, process-wide.
+  // Services that mirror world poses (physics) compare it with what they last saw and skip
+  // their sync when nothing moved.
+  static std::uint64_t changeCount() { return s_ChangeCount; }
+
  private:
   friend class SceneObject;
+  static std::uint64_t s_ChangeCount;
   Transform() = default;
 
   void RotateAroundWorldAxis(const Vector3& axis, float angle);
