@@ -10,9 +10,12 @@
 
 #include "platform/core/console.h"
 #include "platform/core/main_thread.h"
+#include "platform/lua/lua_engine_services.h"
 #include "platform/lua/lua_scene_objects.h"
 #include "platform/lua/lua_value_types.h"
 #include "platform/lua/native_modules.h"
+#include "platform/physics/physics_lua.h"
+#include "platform/render/render_lua.h"
 #include "platform/ui/ui_graphics.h"
 
 namespace fv::platform {
@@ -303,6 +306,9 @@ void LuaEnv::InstallBuiltins() {
   BindLuaValueTypes(*this);
   BindSceneObjects(*this);
   BindUiGraphics(*this);
+  BindEngineServices(*this);
+  BindRender(*this);
+  BindPhysics(*this);
 }
 
 LuaStatus LuaEnv::Load(std::string_view text, std::string_view chunkName) {
