@@ -22,7 +22,6 @@ TEST(MeshTest, BoundsAndRefusals) {
   EXPECT_EQ(Bounds({1, 1, 4}, {4, 6, 4}), mesh.bounds());
   mesh.set_triangles({0, 1, 2});
   const auto version = mesh.version();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
     const char* what;
     void (*change)(Mesh&);
@@ -31,7 +30,7 @@ TEST(MeshTest, BoundsAndRefusals) {
       {"not a multiple of 3", [](Mesh& m) { m.set_triangles({0, 1}); }, "must be a multiple of 3"},
       {"index past the vertices", [](Mesh& m) { m.set_triangles({0, 1, 3}); }, "out of bounds vertices"},
       {"negative index", [](Mesh& m) { m.set_triangles({0, -1, 2}); }, "out of bounds vertices"},
-      {"NaN vertex", [](Mesh& m) { m.set_vertices({{0, 0, 0}, {nan, 0, 0}, {1, 1, 1}}); }, "a vertex is not finite"},
+      {"NaN vertex", [](Mesh& m) { m.set_vertices({{0, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0, 0}, {1, 1, 1}}); }, "a vertex is not finite"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
