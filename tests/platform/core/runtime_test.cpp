@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/core/application.h"
+#include "platform/core/frame_hooks.h"
 #include "platform/core/time.h"
 #include "tests/platform/core/core_test_helpers.h"
 
@@ -28,6 +29,24 @@ TEST_F(RuntimeTest, ApplicationQuitEndsTheRun) {
   EXPECT_TRUE(runtime.quitRequested());
   const Log got = TakeLog();
   EXPECT_EQ(std::count(got.begin(), got.end(), "r.Quit"), 1);
+}
+
+// The fixed-step phase (physics) runs inside each fixed step, right after its FixedUpdate.
+TEST_F(RuntimeTest, FixedStepHooksFollowEachFixedUpdate) {
+  SceneObject::Create("o")->AddComponent<Recorder>(&log, "r");
+  Frame();
+  TakeLog();
+  const int hook = FrameHooks::Add(FramePhase::FixedStep, [this] {
+    log.push_back(Time::inFixedTimeStep() ? "physics" : "physics outside the step");
+  });
+  runtime.Step(0.04);  // with the first frame's 1/60 s: two fixed steps of 0.02 s
+  FrameHooks::Remove(hook);
+  Log got = TakeLog();
+  got.erase(std::remove_if(got.begin(), got.end(),
+                           [](const std::string& l) { return l != "physics" && l != "r.FixedUpdate" &&
+                                                              l != "physics outside the step"; }),
+            got.end());
+  EXPECT_EQ((Log{"r.FixedUpdate", "physics", "r.FixedUpdate", "physics"}), got);
 }
 
 // A quit asked on another thread is taken on the main thread at the next frame.
