@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -78,6 +79,92 @@ struct AllRayHits final : btCollisionWorld::RayResultCallback {
     const float distance = r.m_hitFraction * length;
     hits.push_back({distance, origin + direction * distance, Fv(n.normalized()), c, c->GetInstanceID()});
     return m_closestHitFraction;  // keep looking: every hit is wanted
+  }
+  QueryFilter filter;
+  Vector3 origin;
+  Vector3 direction;
+  float length;
+  std::vector<QueryHit>& hits;
+};
+
+// The ray against one collision object: boxes and spheres exactly (Bullet's convex cast
+// stops up to a few hundredths early on a slanted ray, which would also break ties between
+// equal distances), meshes through Bullet. A ray starting inside a box or sphere does not
+// hit it. Appends at most one hit per box or sphere.
+void RayAgainstObject(const btCollisionObject& object, Collider& c, const Vector3& origin, const Vector3& dir,
+                      float length, std::vector<QueryHit>& out) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  const btTransform& pose = object.getWorldTransform();
+  const btVector3 o = Bt(origin);
+  const btVector3 d = Bt(dir);
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btMatrix3x3& basis = pose.getBasis();
+    // Into the box's frame (the basis is a rotation: its transpose undoes it).
+    const btVector3 lo = (o - pose.getOrigin()) * basis;
+    const btVector3 ld = d * basis;
+    float enter = -std::numeric_limits<float>::infinity();
+    float leave = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    for (int a = 0; a < 3; ++a) {
+      if (std::fabs(ld[a]) < 1e-12f) {
+        if (lo[a] < -h[a] || lo[a] > h[a]) return;
+        continue;
+      }
+      float t0 = (-h[a] - lo[a]) / ld[a];
+      float t1 = (h[a] - lo[a]) / ld[a];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = a;
+      }
+      leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter > leave || enter <= 0.0f || enter > length) return;
+    btVector3 n(0, 0, 0);
+    n[axis] = ld[axis] > 0 ? -1.0f : 1.0f;
+    out.push_back({enter, origin + dir * enter, Fv(basis * n), &c, c.GetInstanceID()});
+    return;
+  }
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+    const btVector3 m = o - pose.getOrigin();
+    const float b = m.dot(d);
+    const float cc = m.dot(m) - r * r;
+    if (cc <= 0.0f) return;  // starts inside
+    const float disc = b * b - cc;
+    if (b > 0.0f || disc < 0.0f) return;
+    const float t = -b - std::sqrt(disc);
+    if (t <= 0.0f || t > length) return;
+    const Vector3 point = origin + dir * t;
+    out.push_back({t, point, (point - Fv(pose.getOrigin())).normalized(), &c, c.GetInstanceID()});
+    return;
+  }
+  AllRayHits hits(QueryFilter{~0, true}, origin, dir, length, out);
+  btTransform from;
+  from.setIdentity();
+  from.setOrigin(o);
+  btTransform to;
+  to.setIdentity();
+  to.setOrigin(o + d * length);
+  btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), shape, pose, hits);
+}
+
+// Walks Bullet's AABB tree along the ray, testing each collider whose box it crosses.
+struct TreeRay final : btBroadphaseRayCallback {
+  TreeRay(QueryFilter f, const Vector3& o, const Vector3& d, float len, std::vector<QueryHit>& out)
+      : filter(f), origin(o), direction(d), length(len), hits(out) {
+    for (int a = 0; a < 3; ++a) {
+      m_rayDirectionInverse[a] = d[a] == 0.0f ? BT_LARGE_FLOAT : 1.0f / d[a];
+      m_signs[a] = m_rayDirectionInverse[a] < 0.0f;
+    }
+    m_lambda_max = len;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!filter.Accepts(proxy)) return true;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (Collider* c = ColliderOf(object)) RayAgainstObject(*object, *c, origin, direction, length, hits);
+    return true;
   }
   QueryFilter filter;
   Vector3 origin;
@@ -556,8 +643,8 @@ bool PhysicsWorld::CollectRay(const Vector3& origin, const Vector3& direction, f
   }
   const float length = std::min(maxDistance, reach + 1.0f);
   if (length <= 0.0f) return false;
-  AllRayHits hits(QueryFilter{mask, HitsTrigger(triggers)}, origin, dir, length, out);
-  m_World.rayTest(Bt(origin), Bt(origin + dir * length), hits);
+  TreeRay walk(QueryFilter{mask, HitsTrigger(triggers)}, origin, dir, length, out);
+  m_Broadphase.rayTest(Bt(origin), Bt(origin + dir * length), walk);
   // A ray that starts inside a collider does not hit it.
   out.erase(std::remove_if(out.begin(), out.end(), [](const QueryHit& h) { return h.distance <= 0.0f; }), out.end());
   return true;
@@ -577,15 +664,7 @@ bool PhysicsWorld::RayAgainst(const Collider& c, const Vector3& origin, const Ve
   const float reach = (Fv(lo) - origin).magnitude() + (Fv(hi) - Fv(lo)).magnitude() + 1.0f;
   const float length = std::min(maxDistance, reach);
   std::vector<QueryHit> hits;
-  AllRayHits cb(QueryFilter{~0, true}, origin, dir, length, hits);
-  btTransform from;
-  from.setIdentity();
-  from.setOrigin(Bt(origin));
-  btTransform to;
-  to.setIdentity();
-  to.setOrigin(Bt(origin + dir * length));
-  btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&n.object), n.object.getCollisionShape(),
-                                  n.object.getWorldTransform(), cb);
+  RayAgainstObject(n.object, const_cast<Collider&>(c), origin, dir, length, hits);
   const QueryHit* best = nullptr;
   for (const QueryHit& h : hits) {
     if (h.distance > 0.0f && (!best || h.distance < best->distance)) best = &h;

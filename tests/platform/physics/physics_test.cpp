@@ -145,6 +145,30 @@ TEST_F(PhysicsTest, TwelveHitsIntoTenSlotsKeepTheNearestInOrder) {
   EXPECT_EQ(twinB, twins[1].collider());
 }
 
+// Slanted rays and turned boxes hit at the exact entry point, so equal distances stay equal.
+TEST_F(PhysicsTest, SlantedRaysHitExactly) {
+  BoxCollider* turned = Box("turned", {0, 0, 0}, {2, 2, 2});
+  turned->transform().set_eulerAngles({0, 45, 0});
+  Box("ahead", {0, 0, 10}, {2, 2, 2});
+  const struct {
+    Vector3 origin;
+    Vector3 direction;
+    const char* name;
+    float distance;
+  } rows[] = {
+      {{-10, 0, 0}, {1, 0, 0}, "turned", 10.0f - std::sqrt(2.0f)},
+      {{0, 0, 3}, {0.05f, 0.03f, 1}, "ahead", 6.0f * Vector3(0.05f, 0.03f, 1).magnitude()},
+      {{3, 4, 10}, {-3, -4, 0}, "ahead", 3.0f / 0.8f},  // enters the top face at y = 1, x = 0.75
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(row.origin, row.direction, hit));
+    EXPECT_EQ(row.name, hit.collider()->sceneObject().name());
+    EXPECT_NEAR(row.distance, hit.distance, 1e-5f);
+  }
+}
+
 TEST_F(PhysicsTest, BadInputGivesNoHit) {
   Box("wall", {0, 0, 5});
   const float nan = std::numeric_limits<float>::quiet_NaN();
