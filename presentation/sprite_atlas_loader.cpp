@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/base_resource_manager.h"
-#include "engine/bundle_proxy.h"
-#include "engine/engine_system.h"
-#include "engine/load_bundle_task.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/bundles/bundle_proxy.h"
+#include "engine/core/engine_system.h"
+#include "engine/bundles/load_bundle_task.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/asset_load_operation.h"
 

@@ -10,7 +10,7 @@ packages=(
   liblua5.4-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
   nlohmann-json3-dev rapidjson-dev libprotobuf-dev protobuf-compiler
   libglm-dev libfmt-dev
-  # SDK build tooling: XML manifests and resource files (sdk_core/xml_doc.h)
+  # SDK build tooling: XML manifests and resource files (sdk_core/buildtools/xml_doc.h)
   libxml2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

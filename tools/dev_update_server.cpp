@@ -15,7 +15,7 @@
 #include <thread>
 #include <tuple>
 
-#include "engine/version.h"
+#include "engine/files/version.h"
 
 namespace fv::tools {
 

@@ -10,8 +10,8 @@
 
 #include <openssl/evp.h>
 
-#include "engine/file_names.h"
-#include "engine/file_util.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"

@@ -6,10 +6,10 @@
 #include <set>
 #include <system_error>
 
-#include "engine/file_index.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/version.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/files/version.h"
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/bundle_format.h"

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/game_const.h"
-#include "app/launcher.h"
-#include "app/localization_components.h"
+#include "app/config/game_const.h"
+#include "app/boot/launcher.h"
+#include "app/localization/localization_components.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"

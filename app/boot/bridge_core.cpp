@@ -1,6 +1,6 @@
-#include "app/bridge_core.h"
+#include "app/boot/bridge_core.h"
 
-#include "app/new_app_processor.h"
+#include "app/boot/new_app_processor.h"
 #include "platform/core/application.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"

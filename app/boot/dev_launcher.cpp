@@ -1,10 +1,10 @@
-#include "app/dev_launcher.h"
+#include "app/boot/dev_launcher.h"
 
-#include "app/config_manager.h"
-#include "app/game_const.h"
-#include "app/game_helper.h"
-#include "app/x_debug.h"
-#include "engine/lua_script_mgr.h"
+#include "app/config/config_manager.h"
+#include "app/config/game_const.h"
+#include "app/hub/game_helper.h"
+#include "app/logging/x_debug.h"
+#include "engine/lua/lua_script_mgr.h"
 
 namespace fv {
 

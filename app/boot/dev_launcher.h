@@ -9,7 +9,7 @@
 // empty, runs as the chunk "ScriptManager" (a failure is one error line). "OnGUI" and
 // "EditorStartGame" are kept for the scripts; this component calls neither. Main thread only.
 
-#include "engine/shortcut_listener.h"
+#include "engine/core/shortcut_listener.h"
 #include "platform/core/component.h"
 #include "platform/lua/lua_delegate.h"
 

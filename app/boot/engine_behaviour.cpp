@@ -1,6 +1,6 @@
-#include "app/engine_behaviour.h"
+#include "app/boot/engine_behaviour.h"
 
-#include "engine/engine_system.h"
+#include "engine/core/engine_system.h"
 #include "platform/core/scene_object.h"
 
 namespace fv {

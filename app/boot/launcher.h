@@ -40,10 +40,10 @@
 #include <memory>
 #include <string>
 
-#include "app/dynamic_update_processor.h"
-#include "app/loading_view.h"
-#include "app/sync_rpc.h"
-#include "engine/action_sysobject.h"
+#include "app/update/dynamic_update_processor.h"
+#include "app/boot/loading_view.h"
+#include "app/http/sync_rpc.h"
+#include "engine/tasks/action_sysobject.h"
 #include "platform/core/application.h"
 #include "platform/core/component.h"
 #include "platform/lua/lua_delegate.h"
@@ -78,7 +78,7 @@ enum class SslPolicyErrors : int {
 // The process-wide services the program installs before the launch scene.
 struct LaunchServices {
   // Until the platform SDK bridges exist: every platform delegate, the crash-reporting
-  // platform and the analytics sink are the recording fakes (app/recording_delegates.h),
+  // platform and the analytics sink are the recording fakes (app/hub/recording_delegates.h),
   // whose analytics calls show as info lines.
   bool recordingDelegates = true;
   // The key-value service of the configuration override; no address, no fetch.

@@ -1,8 +1,8 @@
-#include "app/loading_view.h"
+#include "app/boot/loading_view.h"
 
 #include <algorithm>
 
-#include "app/game_helper.h"
+#include "app/hub/game_helper.h"
 #include "platform/core/scene_object.h"
 
 namespace fv {

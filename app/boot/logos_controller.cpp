@@ -1,10 +1,10 @@
-#include "app/logos_controller.h"
+#include "app/boot/logos_controller.h"
 
 #include <string>
 
-#include "app/game_util.h"
-#include "app/logic_context.h"
-#include "app/x_debug.h"
+#include "app/scenes/game_util.h"
+#include "app/hub/logic_context.h"
+#include "app/logging/x_debug.h"
 #include "platform/assets/component_factory.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/skeleton.h"

@@ -1,9 +1,9 @@
-#include "app/new_app_processor.h"
+#include "app/boot/new_app_processor.h"
 
-#include "app/local_storage.h"
-#include "app/main_application.h"
-#include "engine/engine_system.h"
-#include "engine/file_util.h"
+#include "app/config/local_storage.h"
+#include "app/hub/main_application.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/file_util.h"
 
 namespace fv {
 

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "engine/version.h"
+#include "engine/files/version.h"
 
 namespace fv {
 

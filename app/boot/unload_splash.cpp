@@ -1,4 +1,4 @@
-#include "app/unload_splash.h"
+#include "app/boot/unload_splash.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/build_date.h"
+#include "app/config/build_date.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/config_manager.h"
+#include "app/config/config_manager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,9 +7,9 @@
 #include <exception>
 #include <set>
 
-#include "app/game_const.h"
-#include "app/logic_context.h"
-#include "app/sync_rpc.h"
+#include "app/config/game_const.h"
+#include "app/hub/logic_context.h"
+#include "app/http/sync_rpc.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/application.h"

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/singleton_not_mono.h"
+#include "engine/core/singleton_not_mono.h"
 
 namespace fv {
 

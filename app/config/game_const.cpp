@@ -1,4 +1,4 @@
-#include "app/game_const.h"
+#include "app/config/game_const.h"
 
 #include <utility>
 

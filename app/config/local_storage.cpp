@@ -1,4 +1,4 @@
-#include "app/local_storage.h"
+#include "app/config/local_storage.h"
 
 #include <limits>
 

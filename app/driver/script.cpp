@@ -1,10 +1,10 @@
-#include "app/script.h"
+#include "app/driver/script.h"
 
 #include <exception>
 #include <string>
 
-#include "app/x_debug.h"
-#include "engine/lua_script_mgr.h"
+#include "app/logging/x_debug.h"
+#include "engine/lua/lua_script_mgr.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"

@@ -1,12 +1,12 @@
-#include "app/http_client.h"
+#include "app/http/http_client.h"
 
 #include <openssl/evp.h>
 
 #include <utility>
 
-#include "app/game_const.h"
-#include "app/platform_delegates.h"
-#include "app/x_debug.h"
+#include "app/config/game_const.h"
+#include "app/hub/platform_delegates.h"
+#include "app/logging/x_debug.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 

@@ -1,4 +1,4 @@
-#include "app/sync_rpc.h"
+#include "app/http/sync_rpc.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +10,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/crash_manager.h"
-#include "app/x_debug.h"
-#include "engine/x_exception.h"
+#include "app/logging/crash_manager.h"
+#include "app/logging/x_debug.h"
+#include "engine/core/x_exception.h"
 #include "platform/io/streaming_download.h"
 
 namespace fv {

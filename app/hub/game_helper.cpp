@@ -1,7 +1,7 @@
-#include "app/game_helper.h"
+#include "app/hub/game_helper.h"
 
-#include "app/logic_context.h"
-#include "app/x_debug.h"
+#include "app/hub/logic_context.h"
+#include "app/logging/x_debug.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/application.h"

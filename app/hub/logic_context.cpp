@@ -1,8 +1,8 @@
-#include "app/logic_context.h"
+#include "app/hub/logic_context.h"
 
 #include <utility>
 
-#include "app/local_storage.h"
+#include "app/config/local_storage.h"
 #include "platform/core/console.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"

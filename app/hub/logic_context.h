@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/singleton_not_mono.h"
+#include "engine/core/singleton_not_mono.h"
 #include "platform/core/application.h"
 
 namespace fv {

@@ -1,4 +1,4 @@
-#include "app/main_application.h"
+#include "app/hub/main_application.h"
 
 #include <pthread.h>
 
@@ -6,18 +6,18 @@
 #include <exception>
 #include <mutex>
 
-#include "app/config_manager.h"
-#include "app/crash_manager.h"
-#include "app/game_helper.h"
-#include "app/game_util.h"
-#include "app/local_storage.h"
-#include "app/localization.h"
-#include "app/logic_context.h"
-#include "app/script.h"
-#include "app/x_debug.h"
-#include "engine/engine_system.h"
-#include "engine/lua_script_mgr.h"
-#include "engine/version.h"
+#include "app/config/config_manager.h"
+#include "app/logging/crash_manager.h"
+#include "app/hub/game_helper.h"
+#include "app/scenes/game_util.h"
+#include "app/config/local_storage.h"
+#include "app/localization/localization.h"
+#include "app/hub/logic_context.h"
+#include "app/driver/script.h"
+#include "app/logging/x_debug.h"
+#include "engine/core/engine_system.h"
+#include "engine/lua/lua_script_mgr.h"
+#include "engine/files/version.h"
 #include "platform/core/application.h"
 #include "platform/core/player_prefs.h"
 #include "platform/core/scene.h"

@@ -25,12 +25,12 @@
 #include <memory>
 #include <string>
 
-#include "app/http_client.h"
-#include "app/log_manager.h"
-#include "app/lua_scene_manager.h"
-#include "app/platform_delegates.h"
-#include "app/scheduler.h"
-#include "engine/singleton_not_mono.h"
+#include "app/http/http_client.h"
+#include "app/logging/log_manager.h"
+#include "app/scenes/lua_scene_manager.h"
+#include "app/hub/platform_delegates.h"
+#include "app/timers/scheduler.h"
+#include "engine/core/singleton_not_mono.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_manager.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform_delegates.h"
+#include "app/hub/platform_delegates.h"
 
 #include <utility>
 

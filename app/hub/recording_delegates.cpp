@@ -1,4 +1,4 @@
-#include "app/recording_delegates.h"
+#include "app/hub/recording_delegates.h"
 
 #include <fmt/format.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/crash_manager.h"
-#include "app/platform_delegates.h"
+#include "app/logging/crash_manager.h"
+#include "app/hub/platform_delegates.h"
 
 namespace fv {
 

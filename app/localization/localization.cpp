@@ -1,12 +1,12 @@
-#include "app/localization.h"
+#include "app/localization/localization.h"
 
 #include <algorithm>
 #include <exception>
 #include <unordered_set>
 
-#include "app/logic_context.h"
-#include "app/x_debug.h"
-#include "engine/engine_system.h"
+#include "app/hub/logic_context.h"
+#include "app/logging/x_debug.h"
+#include "engine/core/engine_system.h"
 #include "platform/core/console.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"

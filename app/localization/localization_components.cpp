@@ -1,12 +1,12 @@
-#include "app/localization_components.h"
+#include "app/localization/localization_components.h"
 
 #include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "app/localization.h"
-#include "app/logic_context.h"
+#include "app/localization/localization.h"
+#include "app/hub/logic_context.h"
 #include "platform/assets/component_factory.h"
 #include "platform/core/console.h"
 #include "platform/core/scene_object.h"

@@ -1,4 +1,4 @@
-#include "app/crash_manager.h"
+#include "app/logging/crash_manager.h"
 
 #include <mutex>
 #include <utility>

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/singleton_not_mono.h"
+#include "engine/core/singleton_not_mono.h"
 
 namespace fv {
 

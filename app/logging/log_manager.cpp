@@ -1,11 +1,11 @@
-#include "app/log_manager.h"
+#include "app/logging/log_manager.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "app/crash_manager.h"
-#include "engine/lua_script_mgr.h"
-#include "engine/x_exception.h"
+#include "app/logging/crash_manager.h"
+#include "engine/lua/lua_script_mgr.h"
+#include "engine/core/x_exception.h"
 
 namespace fv {
 

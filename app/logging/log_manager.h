@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/singleton_not_mono.h"
+#include "engine/core/singleton_not_mono.h"
 #include "platform/core/component.h"
 #include "platform/core/console.h"
 

@@ -1,11 +1,11 @@
-#include "app/x_debug.h"
+#include "app/logging/x_debug.h"
 
 #include <fmt/args.h>
 #include <fmt/format.h>
 
-#include "app/config_manager.h"
-#include "app/crash_manager.h"
-#include "app/debug_console.h"
+#include "app/config/config_manager.h"
+#include "app/logging/crash_manager.h"
+#include "app/logging/debug_console.h"
 #include "platform/core/console.h"
 #include "platform/core/scene_object.h"
 #include "platform/lua/lua_class.h"

@@ -1,10 +1,10 @@
-#include "app/game_util.h"
+#include "app/scenes/game_util.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "app/logic_context.h"
-#include "app/x_debug.h"
+#include "app/hub/logic_context.h"
+#include "app/logging/x_debug.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/lua/lua_class.h"

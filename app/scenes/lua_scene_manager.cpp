@@ -1,4 +1,4 @@
-#include "app/lua_scene_manager.h"
+#include "app/scenes/lua_scene_manager.h"
 
 #include <algorithm>
 #include <utility>

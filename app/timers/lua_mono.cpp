@@ -1,10 +1,10 @@
-#include "app/lua_mono.h"
+#include "app/timers/lua_mono.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "app/scheduler.h"
-#include "app/script_call_private.h"
+#include "app/timers/scheduler.h"
+#include "app/driver/script_call_private.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
 #include "platform/lua/lua_class.h"

@@ -1,8 +1,8 @@
-#include "app/scheduler.h"
+#include "app/timers/scheduler.h"
 
 #include <utility>
 
-#include "app/script_call_private.h"
+#include "app/driver/script_call_private.h"
 #include "platform/core/time.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"

@@ -1,18 +1,18 @@
-#include "app/dynamic_update_processor.h"
+#include "app/update/dynamic_update_processor.h"
 
 #include <fmt/format.h>
 
-#include "app/game_const.h"
-#include "app/main_application.h"
-#include "app/update_check.h"
-#include "app/x_debug.h"
-#include "engine/count_down.h"
-#include "engine/engine_system.h"
-#include "engine/file_manager.h"
-#include "engine/http_download_single_task.h"
-#include "engine/patch_indices_task.h"
-#include "engine/update_files_task.h"
-#include "engine/x_exception.h"
+#include "app/config/game_const.h"
+#include "app/hub/main_application.h"
+#include "app/update/update_check.h"
+#include "app/logging/x_debug.h"
+#include "engine/tasks/count_down.h"
+#include "engine/core/engine_system.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/download/http_download_single_task.h"
+#include "engine/indexload/patch_indices_task.h"
+#include "engine/download/update_files_task.h"
+#include "engine/core/x_exception.h"
 #include "platform/core/console.h"
 
 namespace fv {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_index.h"
-#include "engine/version.h"
+#include "engine/files/file_index.h"
+#include "engine/files/version.h"
 #include "platform/core/routine.h"
 #include "platform/lua/lua_delegate.h"
 

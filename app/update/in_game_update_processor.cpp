@@ -1,17 +1,17 @@
-#include "app/in_game_update_processor.h"
+#include "app/update/in_game_update_processor.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "app/config_manager.h"
-#include "app/game_const.h"
-#include "app/main_application.h"
-#include "app/update_check.h"
-#include "app/x_debug.h"
-#include "engine/engine_system.h"
-#include "engine/file_manager.h"
-#include "engine/file_util.h"
-#include "engine/in_game_update_task.h"
+#include "app/config/config_manager.h"
+#include "app/config/game_const.h"
+#include "app/hub/main_application.h"
+#include "app/update/update_check.h"
+#include "app/logging/x_debug.h"
+#include "engine/core/engine_system.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/files/file_util.h"
+#include "engine/download/in_game_update_task.h"
 #include "platform/core/console.h"
 #include "platform/lua/lua_class.h"
 

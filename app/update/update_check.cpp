@@ -1,18 +1,18 @@
-#include "app/update_check.h"
+#include "app/update/update_check.h"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
-#include "app/build_date.h"
-#include "app/game_const.h"
-#include "app/main_application.h"
-#include "engine/engine_config.h"
-#include "engine/engine_system.h"
-#include "engine/file_manager.h"
-#include "engine/file_util.h"
-#include "engine/http_download_queue.h"
-#include "engine/http_download_task.h"
+#include "app/config/build_date.h"
+#include "app/config/game_const.h"
+#include "app/hub/main_application.h"
+#include "engine/core/engine_config.h"
+#include "engine/core/engine_system.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/files/file_util.h"
+#include "engine/download/http_download_queue.h"
+#include "engine/download/http_download_task.h"
 #include "platform/core/time.h"
 #include "platform/io/web_form.h"
 #include "platform/io/web_request.h"

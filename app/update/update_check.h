@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_index.h"
-#include "engine/version.h"
+#include "engine/files/file_index.h"
+#include "engine/files/version.h"
 #include "platform/core/routine.h"
 #include "platform/lua/lua_delegate.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/string_key_map.h"
+#include "engine/containers/string_key_map.h"
 #include "platform/assets/asset.h"
 #include "platform/assets/asset_path.h"
 #include "platform/core/object.h"

@@ -1,12 +1,12 @@
-#include "engine/asset_loader_util.h"
+#include "engine/bundles/asset_loader_util.h"
 
 #include <utility>
 
-#include "engine/base_resource_manager.h"
-#include "engine/engine_system.h"
-#include "engine/load_task.h"
-#include "engine/misuse_errors.h"
-#include "engine/utils.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/bundles/load_task.h"
+#include "engine/core/misuse_errors.h"
+#include "engine/core/utils.h"
 #include "platform/core/console.h"
 
 namespace fv {

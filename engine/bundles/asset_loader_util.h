@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/script_containers.h"
-#include "engine/sys_object.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/containers/script_containers.h"
+#include "engine/core/sys_object.h"
 #include "platform/core/object.h"
 
 namespace fv {

@@ -1,8 +1,8 @@
-#include "engine/base_resource_manager.h"
+#include "engine/bundles/base_resource_manager.h"
 
 #include <utility>
 
-#include "engine/load_task.h"
+#include "engine/bundles/load_task.h"
 
 namespace fv {
 

@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/asset_cache.h"
-#include "engine/base_manager.h"
-#include "engine/bundle_cache.h"
-#include "engine/file_index.h"
-#include "engine/text_file_cache.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/bundles/asset_cache.h"
+#include "engine/core/base_manager.h"
+#include "engine/bundles/bundle_cache.h"
+#include "engine/files/file_index.h"
+#include "engine/bundles/text_file_cache.h"
 #include "platform/core/object.h"
 
 namespace fv {

@@ -1,9 +1,9 @@
-#include "engine/bundle_cache.h"
+#include "engine/bundles/bundle_cache.h"
 
 #include <memory>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace fv {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/bundle_proxy.h"
-#include "engine/string_key_map.h"
+#include "engine/bundles/bundle_proxy.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

@@ -1,14 +1,14 @@
-#include "engine/bundle_proxy.h"
+#include "engine/bundles/bundle_proxy.h"
 
 #include <fstream>
 #include <iterator>
 #include <utility>
 
-#include "engine/engine_system.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
-#include "engine/misuse_errors.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
+#include "engine/core/misuse_errors.h"
 
 namespace fv {
 

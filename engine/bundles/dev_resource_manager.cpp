@@ -1,11 +1,11 @@
-#include "engine/dev_resource_manager.h"
+#include "engine/bundles/dev_resource_manager.h"
 
 #include <utility>
 
-#include "engine/engine_system.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 #include "platform/assets/resources.h"
 
 namespace fv {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base_resource_manager.h"
-#include "engine/bundle_cache.h"
-#include "engine/file_index.h"
-#include "engine/load_task.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/bundles/bundle_cache.h"
+#include "engine/files/file_index.h"
+#include "engine/bundles/load_task.h"
 
 namespace fv {
 

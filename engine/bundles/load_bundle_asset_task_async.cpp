@@ -1,13 +1,13 @@
-#include "engine/load_bundle_asset_task_async.h"
+#include "engine/bundles/load_bundle_asset_task_async.h"
 
 #include <functional>
 #include <string_view>
 #include <utility>
 
-#include "engine/delay_to_invoke.h"
-#include "engine/file_util.h"
-#include "engine/misuse_errors.h"
-#include "engine/ordered_string_map.h"
+#include "engine/tasks/delay_to_invoke.h"
+#include "engine/files/file_util.h"
+#include "engine/core/misuse_errors.h"
+#include "engine/containers/ordered_string_map.h"
 #include "platform/core/routine.h"
 
 namespace fv {

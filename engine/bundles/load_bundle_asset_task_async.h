@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle_cache.h"
-#include "engine/file_index.h"
-#include "engine/load_task.h"
+#include "engine/bundles/bundle_cache.h"
+#include "engine/files/file_index.h"
+#include "engine/bundles/load_task.h"
 
 namespace fv {
 

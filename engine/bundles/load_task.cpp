@@ -1,9 +1,9 @@
-#include "engine/load_task.h"
+#include "engine/bundles/load_task.h"
 
 #include <exception>
 #include <stdexcept>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "platform/assets/asset_path.h"
 
 namespace fv {

@@ -19,10 +19,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/coroutine_task.h"
-#include "engine/engine_config.h"
-#include "engine/script_containers.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/tasks/coroutine_task.h"
+#include "engine/core/engine_config.h"
+#include "engine/containers/script_containers.h"
 #include "platform/core/object.h"
 
 namespace fv {

@@ -1,13 +1,13 @@
-#include "engine/resource_manager.h"
+#include "engine/bundles/resource_manager.h"
 
 #include <utility>
 
-#include "engine/engine_system.h"
-#include "engine/file_util.h"
-#include "engine/load_bundle_asset_task_async.h"
-#include "engine/load_bundle_task.h"
-#include "engine/log.h"
-#include "engine/misuse_errors.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/file_util.h"
+#include "engine/bundles/load_bundle_asset_task_async.h"
+#include "engine/bundles/load_bundle_task.h"
+#include "engine/core/log.h"
+#include "engine/core/misuse_errors.h"
 
 namespace fv {
 

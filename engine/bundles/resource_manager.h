@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base_resource_manager.h"
-#include "engine/bundle_cache.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/bundles/bundle_cache.h"
 
 namespace fv {
 

@@ -1,4 +1,4 @@
-#include "engine/text_file_cache.h"
+#include "engine/bundles/text_file_cache.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,8 +6,8 @@
 #include <iterator>
 #include <utility>
 
-#include "engine/file_names.h"
-#include "engine/file_util.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
 #include "platform/assets/text_asset.h"
 
 namespace fv {

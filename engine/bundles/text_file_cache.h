@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/bundle_cache.h"
-#include "engine/file_index.h"
-#include "engine/lua_script_mgr.h"
-#include "engine/string_key_map.h"
+#include "engine/bundles/bundle_cache.h"
+#include "engine/files/file_index.h"
+#include "engine/lua/lua_script_mgr.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

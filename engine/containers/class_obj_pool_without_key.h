@@ -8,7 +8,7 @@
 #include <deque>
 #include <memory>
 
-#include "engine/i_class_obj_without_key.h"
+#include "engine/containers/i_class_obj_without_key.h"
 
 namespace fv {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/string_key_map.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

@@ -4,7 +4,7 @@
 //
 // Each list is a `std::vector` of its element and each map an `OrderedStringMap` (a hash map
 // that enumerates in insertion order) of its value, so native code uses them like any
-// vector or map; the extra members are the names scripts call (`engine/script_containers_lua.h`
+// vector or map; the extra members are the names scripts call (`engine/containers/script_containers_lua.h`
 // registers them). They hold no logic beyond those members.
 //
 //   StringList errors;
@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ordered_string_map.h"
-#include "engine/sys_object.h"
+#include "engine/containers/ordered_string_map.h"
+#include "engine/core/sys_object.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"

@@ -1,4 +1,4 @@
-#include "engine/script_containers_lua.h"
+#include "engine/containers/script_containers_lua.h"
 
 #include <any>
 #include <memory>
@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/script_containers.h"
-#include "engine/sys_object_lua.h"
+#include "engine/containers/script_containers.h"
+#include "engine/lua/sys_object_lua.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 

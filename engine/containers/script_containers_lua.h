@@ -1,5 +1,5 @@
 #pragma once
-// Registers the script-facing containers (engine/script_containers.h) with a VM. The Lua VM
+// Registers the script-facing containers (engine/containers/script_containers.h) with a VM. The Lua VM
 // owner does this when it makes the VM; tests call it on their own VM.
 //
 // Scripts see each class under its own name (`StringList.New()` or `StringList()`), with

@@ -2,7 +2,7 @@
 // The framework's constants, and the one switch the launcher sets before the engine context
 // starts.
 
-#include "engine/write_once.h"
+#include "engine/core/write_once.h"
 
 namespace fv {
 

@@ -1,7 +1,7 @@
-#include "engine/engine_system.h"
+#include "engine/core/engine_system.h"
 
-#include "engine/file_util.h"
-#include "engine/resource_manager.h"
+#include "engine/files/file_util.h"
+#include "engine/bundles/resource_manager.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"
 #include "platform/core/scene_object.h"

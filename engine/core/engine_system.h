@@ -13,13 +13,13 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/action_sysobject.h"
-#include "engine/base_resource_manager.h"
-#include "engine/file_manager.h"
-#include "engine/language.h"
-#include "engine/resolution.h"
-#include "engine/task_manager.h"
-#include "engine/version.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/core/language.h"
+#include "engine/core/resolution.h"
+#include "engine/tasks/task_manager.h"
+#include "engine/files/version.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 

@@ -1,4 +1,4 @@
-#include "engine/integer_text.h"
+#include "engine/core/integer_text.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "engine/language.h"
+#include "engine/core/language.h"
 
 #include <iterator>
 
-#include "engine/string_key_map.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

@@ -1,4 +1,4 @@
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <typeinfo>
 
-#include "engine/type_name.h"
+#include "engine/core/type_name.h"
 #include "platform/core/console.h"
 
 namespace fv {

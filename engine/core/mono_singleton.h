@@ -14,8 +14,8 @@
 #include <mutex>
 #include <string>
 
-#include "engine/scene_search.h"
-#include "engine/type_name.h"
+#include "engine/core/scene_search.h"
+#include "engine/core/type_name.h"
 #include "platform/core/component.h"
 #include "platform/core/console.h"
 #include "platform/core/object.h"

@@ -1,12 +1,12 @@
-#include "engine/resolution.h"
+#include "engine/core/resolution.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "engine/engine_config.h"
-#include "engine/integer_text.h"
-#include "engine/string_key_map.h"
+#include "engine/core/engine_config.h"
+#include "engine/core/integer_text.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

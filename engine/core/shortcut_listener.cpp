@@ -1,4 +1,4 @@
-#include "engine/shortcut_listener.h"
+#include "engine/core/shortcut_listener.h"
 
 #include "platform/core/input.h"
 

@@ -1,4 +1,4 @@
-#include "engine/type_name.h"
+#include "engine/core/type_name.h"
 
 #include <cxxabi.h>
 

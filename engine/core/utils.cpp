@@ -1,4 +1,4 @@
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/misuse_errors.h"
+#include "engine/core/misuse_errors.h"
 
 namespace fv {
 

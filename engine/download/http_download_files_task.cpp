@@ -1,6 +1,6 @@
-#include "engine/http_download_files_task.h"
+#include "engine/download/http_download_files_task.h"
 
-#include "engine/engine_config.h"
+#include "engine/core/engine_config.h"
 
 namespace fv {
 

@@ -1,10 +1,10 @@
-#include "engine/http_download_queue.h"
+#include "engine/download/http_download_queue.h"
 
 #include <filesystem>
 
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 
 namespace fv {
 

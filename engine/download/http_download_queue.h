@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_index.h"
-#include "engine/http_download_task.h"
-#include "engine/script_containers.h"
+#include "engine/files/file_index.h"
+#include "engine/download/http_download_task.h"
+#include "engine/containers/script_containers.h"
 
 namespace fv {
 

@@ -1,4 +1,4 @@
-#include "engine/http_download_single_task.h"
+#include "engine/download/http_download_single_task.h"
 
 namespace fv {
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/action_sysobject.h"
-#include "engine/coroutine_task.h"
-#include "engine/http_download_task.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/tasks/coroutine_task.h"
+#include "engine/download/http_download_task.h"
 
 namespace fv {
 

@@ -1,4 +1,4 @@
-#include "engine/http_download_task.h"
+#include "engine/download/http_download_task.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <set>
 #include <system_error>
 
-#include "engine/engine_config.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/core/engine_config.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 #include "platform/io/streaming_download.h"
 
 namespace fv {

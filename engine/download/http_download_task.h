@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/asyn_task.h"
+#include "engine/tasks/asyn_task.h"
 #include "platform/io/web_request_security.h"
 #include "platform/io/web_request_types.h"
 

@@ -1,13 +1,13 @@
-#include "engine/in_game_update_task.h"
+#include "engine/download/in_game_update_task.h"
 
 #include <filesystem>
 #include <future>
 #include <system_error>
 
-#include "engine/engine_config.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/core/engine_config.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 #include "platform/core/console.h"
 #include "platform/core/thread_pool.h"
 #include "platform/io/web_request.h"

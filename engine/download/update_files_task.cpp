@@ -1,15 +1,15 @@
-#include "engine/update_files_task.h"
+#include "engine/download/update_files_task.h"
 
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
-#include "engine/engine_config.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/http_download_queue.h"
-#include "engine/log.h"
-#include "engine/read_file_indices_task.h"
+#include "engine/core/engine_config.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/download/http_download_queue.h"
+#include "engine/core/log.h"
+#include "engine/indexload/read_file_indices_task.h"
 #include "platform/core/thread_pool.h"
 
 namespace fv {

@@ -37,11 +37,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/coroutine_task.h"
-#include "engine/file_index.h"
-#include "engine/file_manager.h"
-#include "engine/http_download_files_task.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/tasks/coroutine_task.h"
+#include "engine/files/file_index.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/download/http_download_files_task.h"
 
 namespace fv {
 

@@ -1,12 +1,12 @@
-#include "engine/file_index.h"
+#include "engine/files/file_index.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 #include "platform/core/integer_text.h"
 
 namespace fv {

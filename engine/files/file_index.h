@@ -25,10 +25,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/language.h"
-#include "engine/resolution.h"
-#include "engine/string_key_map.h"
-#include "engine/version.h"
+#include "engine/core/language.h"
+#include "engine/core/resolution.h"
+#include "engine/containers/string_key_map.h"
+#include "engine/files/version.h"
 
 namespace fv {
 

@@ -1,4 +1,4 @@
-#include "engine/file_names.h"
+#include "engine/files/file_names.h"
 
 #include "platform/assets/asset_path.h"
 

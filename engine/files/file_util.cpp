@@ -1,4 +1,4 @@
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace fv {
 

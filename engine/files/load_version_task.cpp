@@ -1,12 +1,12 @@
-#include "engine/load_version_task.h"
+#include "engine/files/load_version_task.h"
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 #include "platform/assets/resources.h"
 #include "platform/io/web_request.h"
 

@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "engine/action_sysobject.h"
-#include "engine/coroutine_task.h"
-#include "engine/version.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/tasks/coroutine_task.h"
+#include "engine/files/version.h"
 
 namespace fv {
 

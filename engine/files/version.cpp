@@ -1,11 +1,11 @@
-#include "engine/version.h"
+#include "engine/files/version.h"
 
 #include <fmt/format.h>
 
 #include <mutex>
 
-#include "engine/integer_text.h"
-#include "engine/string_key_map.h"
+#include "engine/core/integer_text.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

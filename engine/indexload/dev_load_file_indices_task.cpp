@@ -1,15 +1,15 @@
-#include "engine/dev_load_file_indices_task.h"
+#include "engine/indexload/dev_load_file_indices_task.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "engine/engine_system.h"
-#include "engine/file_util.h"
-#include "engine/language.h"
-#include "engine/log.h"
-#include "engine/resolution.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/file_util.h"
+#include "engine/core/language.h"
+#include "engine/core/log.h"
+#include "engine/core/resolution.h"
 
 namespace fv {
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine/load_file_indices_task.h"
+#include "engine/indexload/load_file_indices_task.h"
 
 namespace fv {
 

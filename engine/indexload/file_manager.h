@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/base_manager.h"
-#include "engine/file_index.h"
-#include "engine/version.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/core/base_manager.h"
+#include "engine/files/file_index.h"
+#include "engine/files/version.h"
 
 namespace fv {
 

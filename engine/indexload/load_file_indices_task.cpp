@@ -1,8 +1,8 @@
-#include "engine/load_file_indices_task.h"
+#include "engine/indexload/load_file_indices_task.h"
 
-#include "engine/engine_system.h"
-#include "engine/log.h"
-#include "engine/read_file_indices_task.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/log.h"
+#include "engine/indexload/read_file_indices_task.h"
 #include "platform/io/web_request.h"
 
 namespace fv {

@@ -23,10 +23,10 @@
 #include <exception>
 #include <string>
 
-#include "engine/action_sysobject.h"
-#include "engine/coroutine_task.h"
-#include "engine/file_index.h"
-#include "engine/version.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/tasks/coroutine_task.h"
+#include "engine/files/file_index.h"
+#include "engine/files/version.h"
 
 namespace fv {
 

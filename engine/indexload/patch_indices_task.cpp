@@ -1,11 +1,11 @@
-#include "engine/patch_indices_task.h"
+#include "engine/indexload/patch_indices_task.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "engine/file_util.h"
-#include "engine/log.h"
-#include "engine/string_key_map.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
+#include "engine/containers/string_key_map.h"
 
 namespace fv {
 

@@ -14,10 +14,10 @@
 
 #include <string>
 
-#include "engine/action_sysobject.h"
-#include "engine/asyn_task.h"
-#include "engine/coroutine_task.h"
-#include "engine/file_index.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/tasks/asyn_task.h"
+#include "engine/tasks/coroutine_task.h"
+#include "engine/files/file_index.h"
 
 namespace fv {
 

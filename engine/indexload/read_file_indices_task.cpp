@@ -1,12 +1,12 @@
-#include "engine/read_file_indices_task.h"
+#include "engine/indexload/read_file_indices_task.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "engine/engine_system.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/log.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/core/log.h"
 
 namespace fv {
 

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "engine/asyn_task.h"
-#include "engine/file_index.h"
+#include "engine/tasks/asyn_task.h"
+#include "engine/files/file_index.h"
 
 namespace fv {
 

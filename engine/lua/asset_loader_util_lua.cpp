@@ -1,14 +1,14 @@
-#include "engine/asset_loader_util_lua.h"
+#include "engine/lua/asset_loader_util_lua.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/asset_loader_util.h"
-#include "engine/load_bundle_task.h"
-#include "engine/load_task.h"
-#include "engine/script_containers.h"
-#include "engine/sys_object_lua.h"
+#include "engine/bundles/asset_loader_util.h"
+#include "engine/bundles/load_bundle_task.h"
+#include "engine/bundles/load_task.h"
+#include "engine/containers/script_containers.h"
+#include "engine/lua/sys_object_lua.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 

@@ -1,11 +1,11 @@
-#include "engine/lua_script_mgr.h"
+#include "engine/lua/lua_script_mgr.h"
 
 #include <cstdio>
 
-#include "engine/asset_loader_util_lua.h"
-#include "engine/engine_system.h"
-#include "engine/script_containers_lua.h"
-#include "engine/version.h"
+#include "engine/lua/asset_loader_util_lua.h"
+#include "engine/core/engine_system.h"
+#include "engine/containers/script_containers_lua.h"
+#include "engine/files/version.h"
 #include "platform/core/main_thread.h"
 
 namespace fv {

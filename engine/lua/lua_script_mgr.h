@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/singleton_not_mono.h"
+#include "engine/core/singleton_not_mono.h"
 #include "platform/lua/lua_delegate.h"
 #include "platform/lua/lua_env.h"
 

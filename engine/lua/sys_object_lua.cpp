@@ -1,10 +1,10 @@
-#include "engine/sys_object_lua.h"
+#include "engine/lua/sys_object_lua.h"
 
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "engine/type_name.h"
+#include "engine/core/type_name.h"
 #include "platform/core/console.h"
 
 namespace fv::sys_object_lua_detail {

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/sys_object.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/core/sys_object.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_stack.h"
 

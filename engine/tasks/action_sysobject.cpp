@@ -1,9 +1,9 @@
-#include "engine/action_sysobject.h"
+#include "engine/tasks/action_sysobject.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace fv {
 

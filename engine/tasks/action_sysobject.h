@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/sys_object.h"
+#include "engine/core/sys_object.h"
 
 namespace fv {
 

@@ -1,9 +1,9 @@
-#include "engine/asyn_task.h"
+#include "engine/tasks/asyn_task.h"
 
 #include <exception>
 
-#include "engine/log.h"
-#include "engine/misuse_errors.h"
+#include "engine/core/log.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/core/console.h"
 #include "platform/core/thread_pool.h"
 

@@ -14,7 +14,7 @@
 
 #include <atomic>
 
-#include "engine/task.h"
+#include "engine/tasks/task.h"
 
 namespace fv {
 

@@ -1,9 +1,9 @@
-#include "engine/coroutine_task.h"
+#include "engine/tasks/coroutine_task.h"
 
-#include "engine/engine_system.h"
-#include "engine/log.h"
-#include "engine/misuse_errors.h"
-#include "engine/task_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/log.h"
+#include "engine/core/misuse_errors.h"
+#include "engine/tasks/task_manager.h"
 
 namespace fv {
 

@@ -25,8 +25,8 @@
 #include <atomic>
 #include <exception>
 
-#include "engine/task.h"
-#include "engine/task_routine.h"
+#include "engine/tasks/task.h"
+#include "engine/tasks/task_routine.h"
 #include "platform/core/routine.h"
 
 namespace fv {

@@ -1,6 +1,6 @@
-#include "engine/delay_to_invoke.h"
+#include "engine/tasks/delay_to_invoke.h"
 
-#include "engine/misuse_errors.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/core/scene_object.h"
 
 namespace fv {

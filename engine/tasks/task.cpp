@@ -1,6 +1,6 @@
-#include "engine/task.h"
+#include "engine/tasks/task.h"
 
-#include "engine/misuse_errors.h"
+#include "engine/core/misuse_errors.h"
 
 namespace fv {
 

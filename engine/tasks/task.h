@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/sys_object.h"
+#include "engine/core/sys_object.h"
 
 namespace fv {
 

@@ -1,6 +1,6 @@
-#include "engine/task_manager.h"
+#include "engine/tasks/task_manager.h"
 
-#include "engine/misuse_errors.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/core/console.h"
 
 namespace fv {

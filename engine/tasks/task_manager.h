@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/base_manager.h"
+#include "engine/core/base_manager.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"

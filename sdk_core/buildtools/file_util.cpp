@@ -1,4 +1,4 @@
-#include "sdk_core/file_util.h"
+#include "sdk_core/buildtools/file_util.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "platform/core/console.h"
-#include "sdk_core/qn_comm_util.h"
-#include "sdk_core/secure_random.h"
+#include "sdk_core/util/qn_comm_util.h"
+#include "sdk_core/web/secure_random.h"
 
 namespace fv::QNSDK::Plugin {
 

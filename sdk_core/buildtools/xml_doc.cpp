@@ -1,4 +1,4 @@
-#include "sdk_core/xml_doc.h"
+#include "sdk_core/buildtools/xml_doc.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>

@@ -27,7 +27,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
-#include "sdk_core/sdk_task.h"
+#include "sdk_core/loom/sdk_task.h"
 
 namespace fv::QNSDK::Util {
 

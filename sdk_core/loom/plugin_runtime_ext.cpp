@@ -1,6 +1,6 @@
-#include "sdk_core/plugin_runtime_ext.h"
+#include "sdk_core/loom/plugin_runtime_ext.h"
 
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "sdk_core/comm_setting.h"
-#include "sdk_core/type_util.h"
+#include "sdk_core/settings/comm_setting.h"
+#include "sdk_core/types/type_util.h"
 
 namespace fv::QNSDK::Plugin {
 

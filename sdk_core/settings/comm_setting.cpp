@@ -1,7 +1,7 @@
-#include "sdk_core/comm_setting.h"
+#include "sdk_core/settings/comm_setting.h"
 
-#include "sdk_core/date_util.h"
-#include "sdk_core/plugin_runtime_ext.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/loom/plugin_runtime_ext.h"
 
 namespace fv::QNSDK::Plugin::CommSettings {
 

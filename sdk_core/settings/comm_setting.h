@@ -22,7 +22,7 @@
 #include "platform/core/application.h"
 #include "platform/core/object.h"
 #include "platform/serialization/json_object_mapper.h"
-#include "sdk_core/type_util.h"
+#include "sdk_core/types/type_util.h"
 
 namespace fv::QNSDK::Plugin::CommSettings {
 

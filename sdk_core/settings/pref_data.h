@@ -29,8 +29,8 @@
 #include "platform/core/console.h"
 #include "platform/core/player_prefs.h"
 #include "platform/serialization/json_object_mapper.h"
-#include "sdk_core/date_util.h"
-#include "sdk_core/obj_parser.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/types/obj_parser.h"
 
 namespace fv::QNSDK::Plugin::Pref {
 

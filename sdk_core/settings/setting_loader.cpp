@@ -1,9 +1,9 @@
-#include "sdk_core/setting_loader.h"
+#include "sdk_core/settings/setting_loader.h"
 
 #include <typeinfo>
 
 #include "platform/core/console.h"
-#include "sdk_core/plugin_runtime_ext.h"
+#include "sdk_core/loom/plugin_runtime_ext.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

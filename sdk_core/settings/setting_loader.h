@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/assets/resources.h"
-#include "sdk_core/comm_setting.h"
-#include "sdk_core/sdk_log.h"
+#include "sdk_core/settings/comm_setting.h"
+#include "sdk_core/util/sdk_log.h"
 
 namespace fv::QNSDK::Plugin {
 

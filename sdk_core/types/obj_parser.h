@@ -35,8 +35,8 @@
 
 #include "platform/serialization/container_traits.h"
 #include "platform/serialization/json_object_mapper.h"
-#include "sdk_core/date_util.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 

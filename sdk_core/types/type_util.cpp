@@ -1,10 +1,10 @@
-#include "sdk_core/type_util.h"
+#include "sdk_core/types/type_util.h"
 
 #include <algorithm>
 #include <array>
 
-#include "sdk_core/comm_setting.h"
-#include "sdk_core/plugin_runtime_ext.h"
+#include "sdk_core/settings/comm_setting.h"
+#include "sdk_core/loom/plugin_runtime_ext.h"
 
 namespace fv::QNSDK::Plugin {
 

@@ -1,4 +1,4 @@
-#include "sdk_core/date_util.h"
+#include "sdk_core/util/date_util.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "sdk_core/md5_util.h"
+#include "sdk_core/util/md5_util.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
-#include "sdk_core/crypto_text_private.h"
-#include "sdk_core/int32_text_private.h"
+#include "sdk_core/web/crypto_text_private.h"
+#include "sdk_core/web/int32_text_private.h"
 
 #include <cstdint>
 #include <fstream>

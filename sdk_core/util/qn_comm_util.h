@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk_core/type_util.h"
+#include "sdk_core/types/type_util.h"
 
 namespace fv::QNSDK::Plugin {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 

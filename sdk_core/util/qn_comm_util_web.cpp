@@ -1,6 +1,6 @@
 #include "platform/io/web_form.h"
 #include "platform/io/web_request.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

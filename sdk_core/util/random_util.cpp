@@ -1,4 +1,4 @@
-#include "sdk_core/random_util.h"
+#include "sdk_core/util/random_util.h"
 
 #include <atomic>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/core/random.h"
-#include "sdk_core/date_util.h"
-#include "sdk_core/int32_text_private.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/web/int32_text_private.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

@@ -1,9 +1,9 @@
-#include "sdk_core/weight_random.h"
+#include "sdk_core/util/weight_random.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "sdk_core/random_util.h"
+#include "sdk_core/util/random_util.h"
 
 namespace fv::QNSDK::Plugin {
 

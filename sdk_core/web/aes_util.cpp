@@ -1,8 +1,8 @@
-#include "sdk_core/aes_util.h"
+#include "sdk_core/web/aes_util.h"
 
 #include <openssl/evp.h>
 
-#include "sdk_core/crypto_text_private.h"
+#include "sdk_core/web/crypto_text_private.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sdk_core/i_crypt.h"
+#include "sdk_core/web/i_crypt.h"
 
 namespace fv::QNSDK::Plugin {
 

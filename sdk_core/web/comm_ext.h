@@ -13,8 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "sdk_core/qn_comm_util.h"
-#include "sdk_core/sdk_task.h"
+#include "sdk_core/util/qn_comm_util.h"
+#include "sdk_core/loom/sdk_task.h"
 
 namespace fv::QNSDK::Plugin {
 

@@ -1,8 +1,8 @@
-#include "sdk_core/crypto_text_private.h"
+#include "sdk_core/web/crypto_text_private.h"
 
 #include <openssl/crypto.h>
 
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin::detail {
 

@@ -1,4 +1,4 @@
-#include "sdk_core/http_security.h"
+#include "sdk_core/web/http_security.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,15 +12,15 @@
 #include "platform/core/thread_pool.h"
 #include "platform/core/time.h"
 #include "platform/io/web_request_security.h"
-#include "sdk_core/aes_util.h"
-#include "sdk_core/crypto_text_private.h"
-#include "sdk_core/date_util.h"
-#include "sdk_core/loom_util.h"
-#include "sdk_core/md5_util.h"
-#include "sdk_core/rsa_util.h"
-#include "sdk_core/sdk_log.h"
-#include "sdk_core/secure_random.h"
-#include "sdk_core/setting_loader.h"
+#include "sdk_core/web/aes_util.h"
+#include "sdk_core/web/crypto_text_private.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/loom/loom_util.h"
+#include "sdk_core/util/md5_util.h"
+#include "sdk_core/web/rsa_util.h"
+#include "sdk_core/util/sdk_log.h"
+#include "sdk_core/web/secure_random.h"
+#include "sdk_core/settings/setting_loader.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

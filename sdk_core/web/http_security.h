@@ -26,8 +26,8 @@
 
 #include "platform/serialization/json_members.h"
 #include "platform/serialization/json_object_mapper.h"
-#include "sdk_core/qn_web_request.h"
-#include "sdk_core/sdk_task.h"
+#include "sdk_core/web/qn_web_request.h"
+#include "sdk_core/loom/sdk_task.h"
 
 namespace fv::QNSDK::Plugin {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/core/integer_text.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin::detail {
 

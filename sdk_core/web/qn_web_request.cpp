@@ -1,4 +1,4 @@
-#include "sdk_core/qn_web_request.h"
+#include "sdk_core/web/qn_web_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/assets/asset_path.h"
-#include "sdk_core/sdk_log.h"
+#include "sdk_core/util/sdk_log.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/io/multipart_form_section.h"
 #include "platform/io/web_form.h"
 #include "platform/io/web_request.h"
-#include "sdk_core/sdk_task.h"
+#include "sdk_core/loom/sdk_task.h"
 
 namespace fv::QNSDK::Plugin {
 

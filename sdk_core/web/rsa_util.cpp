@@ -1,4 +1,4 @@
-#include "sdk_core/rsa_util.h"
+#include "sdk_core/web/rsa_util.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "platform/core/console.h"
-#include "sdk_core/crypto_text_private.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/web/crypto_text_private.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "sdk_core/i_crypt.h"
+#include "sdk_core/web/i_crypt.h"
 
 struct evp_pkey_st;
 

@@ -1,4 +1,4 @@
-#include "sdk_core/secure_random.h"
+#include "sdk_core/web/secure_random.h"
 
 #include <openssl/rand.h>
 

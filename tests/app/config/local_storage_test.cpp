@@ -1,12 +1,12 @@
 // Preferences by key and the player context read from them, across simulated runs (a run
 // ends by saving the store and forgetting the in-memory state).
 
-#include "app/local_storage.h"
+#include "app/config/local_storage.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_bindings.h"
-#include "app/logic_context.h"
+#include "app/hub/app_bindings.h"
+#include "app/hub/logic_context.h"
 #include "platform/core/player_prefs.h"
 #include "platform/lua/lua_env.h"
 #include "tests/app/support/app_fixture.h"

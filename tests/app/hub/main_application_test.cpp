@@ -2,7 +2,7 @@
 // analytics forwarders and the error-report rate limit, the scene breadcrumbs, the player
 // id, the two ways to quit, and the game start.
 
-#include "app/main_application.h"
+#include "app/hub/main_application.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "app/config_manager.h"
-#include "app/crash_manager.h"
-#include "app/local_storage.h"
-#include "app/log_manager.h"
-#include "app/logic_context.h"
-#include "app/script.h"
-#include "app/x_debug.h"
-#include "engine/lua_script_mgr.h"
+#include "app/config/config_manager.h"
+#include "app/logging/crash_manager.h"
+#include "app/config/local_storage.h"
+#include "app/logging/log_manager.h"
+#include "app/hub/logic_context.h"
+#include "app/driver/script.h"
+#include "app/logging/x_debug.h"
+#include "engine/lua/lua_script_mgr.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/player_prefs.h"

@@ -4,7 +4,7 @@
 // the script binding; and the two first-scene components built on it, the logo and the
 // splash unloader.
 
-#include "app/game_util.h"
+#include "app/scenes/game_util.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/logic_context.h"
-#include "app/logos_controller.h"
-#include "app/unload_splash.h"
+#include "app/hub/logic_context.h"
+#include "app/boot/logos_controller.h"
+#include "app/boot/unload_splash.h"
 #include "platform/assets/component_factory.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/sprite_assets.h"

@@ -1,14 +1,14 @@
 // The per-object script proxy, driven from Lua: lifecycle callbacks, delayed and repeating
 // callbacks that end with their object, and the scheduler's ids.
 
-#include "app/lua_mono.h"
+#include "app/timers/lua_mono.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/app_bindings.h"
-#include "app/scheduler.h"
+#include "app/hub/app_bindings.h"
+#include "app/timers/scheduler.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/lua/lua_env.h"

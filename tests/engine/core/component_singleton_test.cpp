@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/mono_singleton.h"
-#include "engine/singleton.h"
-#include "engine/type_name.h"
-#include "engine_fixture.h"
+#include "engine/core/mono_singleton.h"
+#include "engine/core/singleton.h"
+#include "engine/core/type_name.h"
+#include "tests/engine/engine_fixture.h"
 #include "platform/core/scene_manager.h"
 
 namespace fv {

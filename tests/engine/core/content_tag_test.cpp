@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/language.h"
-#include "engine/resolution.h"
+#include "engine/core/language.h"
+#include "engine/core/resolution.h"
 
 namespace fv {
 namespace {

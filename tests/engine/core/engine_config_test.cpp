@@ -1,11 +1,11 @@
-#include "engine/engine_config.h"
+#include "engine/core/engine_config.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/file_util.h"
-#include "engine/write_once.h"
+#include "engine/files/file_util.h"
+#include "engine/core/write_once.h"
 
 namespace fv {
 namespace {

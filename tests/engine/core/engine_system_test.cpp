@@ -1,14 +1,14 @@
-#include "engine/engine_system.h"
+#include "engine/core/engine_system.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/misuse_errors.h"
-#include "engine/resource_manager.h"
-#include "engine/task_manager.h"
-#include "engine_fixture.h"
+#include "engine/core/misuse_errors.h"
+#include "engine/bundles/resource_manager.h"
+#include "engine/tasks/task_manager.h"
+#include "tests/engine/engine_fixture.h"
 #include "platform/core/application.h"
 #include "platform/core/scene_manager.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "platform/core/console.h"
 
 namespace fv {

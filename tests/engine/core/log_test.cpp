@@ -1,11 +1,11 @@
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "engine/x_exception.h"
+#include "engine/core/x_exception.h"
 #include "platform/core/console.h"
 
 namespace fv {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/singleton_not_mono.h"
+#include "engine/core/singleton_not_mono.h"
 
 namespace fv {
 namespace {

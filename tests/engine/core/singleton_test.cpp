@@ -3,9 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/class_obj_pool_without_key.h"
-#include "engine/count_down.h"
-#include "engine/singleton_not_mono.h"
+#include "engine/containers/class_obj_pool_without_key.h"
+#include "engine/tasks/count_down.h"
+#include "engine/core/singleton_not_mono.h"
 
 namespace fv {
 namespace {

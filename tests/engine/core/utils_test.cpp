@@ -1,11 +1,11 @@
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/shortcut_listener.h"
+#include "engine/core/shortcut_listener.h"
 #include "platform/assets/resources.h"
 #include "platform/core/console.h"
 #include "platform/core/input.h"

@@ -1,6 +1,6 @@
 // Paths, folders, MD5, moves and the safe replacement that the version file and the file
 // index are rewritten with.
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 
 #include <gtest/gtest.h>
 

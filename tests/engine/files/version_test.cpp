@@ -1,4 +1,4 @@
-#include "engine/version.h"
+#include "engine/files/version.h"
 
 #include <gtest/gtest.h>
 

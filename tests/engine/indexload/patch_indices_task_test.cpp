@@ -1,10 +1,10 @@
-#include "engine/patch_indices_task.h"
+#include "engine/indexload/patch_indices_task.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "engine/file_manager.h"
+#include "engine/indexload/file_manager.h"
 #include "platform/core/console.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 

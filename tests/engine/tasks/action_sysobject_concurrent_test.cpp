@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/action_sysobject.h"
+#include "engine/tasks/action_sysobject.h"
 
 namespace fv {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/action_sysobject.h"
+#include "engine/tasks/action_sysobject.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/asyn_task.h"
-#include "engine/misuse_errors.h"
+#include "engine/tasks/asyn_task.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/core/console.h"
 
 namespace fv {

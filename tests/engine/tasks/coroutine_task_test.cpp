@@ -1,4 +1,4 @@
-#include "engine/coroutine_task.h"
+#include "engine/tasks/coroutine_task.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/action_sysobject.h"
-#include "engine/misuse_errors.h"
-#include "engine_fixture.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/core/misuse_errors.h"
+#include "tests/engine/engine_fixture.h"
 #include "platform/core/async_operation.h"
 #include "platform/core/console.h"
 #include "platform/core/routine.h"

@@ -1,12 +1,12 @@
-#include "engine/delay_to_invoke.h"
+#include "engine/tasks/delay_to_invoke.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "engine/misuse_errors.h"
-#include "engine_fixture.h"
+#include "engine/core/misuse_errors.h"
+#include "tests/engine/engine_fixture.h"
 #include "platform/core/scene_manager.h"
 
 namespace fv {

@@ -1,4 +1,4 @@
-#include "sdk_core/pref_data.h"
+#include "sdk_core/settings/pref_data.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sdk_core/obj_parser.h"
+#include "sdk_core/types/obj_parser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

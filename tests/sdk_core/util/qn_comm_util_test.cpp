@@ -1,4 +1,4 @@
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 #include <gtest/gtest.h>
 

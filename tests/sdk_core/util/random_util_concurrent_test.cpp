@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk_core/random_util.h"
+#include "sdk_core/util/random_util.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

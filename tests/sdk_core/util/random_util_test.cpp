@@ -1,4 +1,4 @@
-#include "sdk_core/random_util.h"
+#include "sdk_core/util/random_util.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sdk_core/date_util.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
-#include "sdk_core/sdk_log.h"
+#include "sdk_core/util/sdk_log.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

@@ -1,4 +1,4 @@
-#include "sdk_core/sdk_log.h"
+#include "sdk_core/util/sdk_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sdk_core/ui_extension.h"
+#include "sdk_core/util/ui_extension.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sdk_core/weight_random.h"
+#include "sdk_core/util/weight_random.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk_core/random_util.h"
+#include "sdk_core/util/random_util.h"
 
 namespace fv::QNSDK::Plugin {
 namespace {

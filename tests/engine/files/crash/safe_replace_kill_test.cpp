@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace fv {
