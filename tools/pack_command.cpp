@@ -16,6 +16,7 @@
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/assets/bundle_format.h"
+#include "tools/command_help.h"
 #include "tools/pack_content.h"
 #include "tools/pack_files.h"
 
@@ -125,10 +126,11 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   static constexpr const char* kUsage =
       "usage: fernvale pack bundle <content folder> <out folder> [--name <file name>] [--plain-name]\n"
       "       fernvale pack content <content folder> <out folder> --version <x.y.z> [--platform <name>]\n"
-      "                             [--update-tree <folder>] [--quiet]\n";
+      "                             [--asset-root <path>] [--update-tree <folder>] [--quiet]\n";
   if (!args.empty() && args[0] == "content") {
     return RunPackContentCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   }
+  if (AsksForHelp(args)) return PrintHelp(kUsage, out);
   if (args.empty() || args[0] != "bundle") {
     err << kUsage;
     return 2;
