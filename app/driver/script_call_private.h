@@ -1,7 +1,7 @@
 #pragma once
-// Calling a callback and learning whether it failed. A script-backed delegate reports its
-// own error and swallows it; the timers need to know, because a failing callback cancels its
-// timer. Main thread only.
+// Calling a timer's callback and learning whether it failed: a failing callback cancels its
+// timer, and the timers' rule is that no message is written for it (a script error is not
+// reported either, so it never reaches the error-log hook). Main thread only.
 
 #include <exception>
 
@@ -9,9 +9,8 @@
 
 namespace fv::app_detail {
 
-// Calls `callback(args...)`; false when a script error or a native exception ended it (or
-// the script's VM is gone). A script error is reported by the script layer as usual; a
-// native exception is swallowed. An empty callback succeeds without doing anything.
+// Calls `callback(args...)`; false, in silence, when a script error or a native exception
+// ended it (or the script's VM is gone). An empty callback succeeds without doing anything.
 template <class... A>
 bool CallChecked(const platform::Action<A...>& callback, const A&... args) {
   if (!callback) return true;
@@ -20,7 +19,8 @@ bool CallChecked(const platform::Action<A...>& callback, const A&... args) {
     int top = 0;
     if (!platform::lua_detail::BeginScriptCall(*fn, L, top)) return false;
     (platform::LuaStack<A>::Push(L, args), ...);
-    if (!platform::lua_detail::FinishScriptCall(L, static_cast<int>(sizeof...(A)), 0, top)) return false;
+    if (!platform::lua_detail::FinishScriptCall(L, static_cast<int>(sizeof...(A)), 0, top, /*report=*/false))
+      return false;
     lua_settop(L, top);
     return true;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 #include "app/config/config_manager.h"
 #include "app/logging/crash_manager.h"
@@ -22,7 +23,10 @@
 #include "platform/core/player_prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/assets/component_factory.h"
 #include "platform/lua/lua_class.h"
+#include "platform/lua/lua_delegate.h"
+#include "platform/lua/lua_scene_objects.h"
 #include "platform/lua/lua_env.h"
 
 namespace fv {
@@ -233,10 +237,77 @@ void MainApplication::GameClientQuit(bool forceClose) {
 
 std::string MainApplication::MyLogCallbackExtrasHandler() { return LuaScriptMgr::Instance()->Traceback(); }
 
+namespace {
+
+// A delegate field as scripts see it: the delegate's component, or nil. A script may set it
+// to nil or to a component that is such a delegate.
+template <class I>
+void BindDelegateField(platform::LuaClass<MainApplication>& cls, const char* name, DelegateHandle<I>& field) {
+  cls.StaticProperty(
+      name, [&field]() -> platform::Component* { return field ? field.component() : nullptr; },
+      [&field, name](platform::Component* component) {
+        if (!component) {
+          field = {};
+          return;
+        }
+        I* api = dynamic_cast<I*>(component);
+        if (!api) throw std::invalid_argument(std::string("MainApplication.") + name + " takes its own delegate type");
+        field = DelegateHandle<I>(component, api);
+      });
+}
+
+// Adds the component content names `typeName` (the component factory's name) to the engine
+// root unless the root has one that scripts know by that name; the root's component either
+// way, nil before `Init`.
+platform::Component* AddComponentByName(lua_State* L, const std::string& typeName) {
+  platform::SceneObject* root = MainApplication::s_goEngineRoot.Get();
+  if (!root) return nullptr;
+  if (platform::Component* existing = platform::FindComponentByScriptName(L, *root, typeName)) return existing;
+  std::string error;
+  std::unique_ptr<platform::Component> made = platform::ComponentFactory::Create(typeName, nlohmann::json::object(), error);
+  if (!made) throw std::invalid_argument("AddComponent: " + error);
+  return root->AddComponent(std::move(made));
+}
+
+}  // namespace
+
 void MainApplication::Bind(platform::LuaEnv& env) {
   using S = std::string;
-  platform::LuaClass<MainApplication>(env, "MainApplication")
-      .StaticProperty("Instance", [] { return MainApplication::Instance(); })
+  using platform::LoadSceneMode;
+  using platform::Scene;
+  // The two plain delegates have no members for scripts yet; their types let the fields
+  // cross as themselves.
+  platform::LuaClass<AdsDelegate>(env, "AdsDelegate");
+  platform::LuaClass<IFAQDelegate>(env, "FAQDelegate");
+  platform::LuaClass<MainApplication> cls(env, "MainApplication");
+  BindDelegateField(cls, "facebook", facebook);
+  BindDelegateField(cls, "qnaDelegate", qnaDelegate);
+  BindDelegateField(cls, "firebaseDelegate", firebaseDelegate);
+  BindDelegateField(cls, "qnDelegate", qnDelegate);
+  BindDelegateField(cls, "notificationDelegate", notificationDelegate);
+  BindDelegateField(cls, "thinkingDataDelegate", thinkingDataDelegate);
+  cls.StaticProperty("nimboDelegate", [] { return nimboDelegate; },
+                     [](std::shared_ptr<AdsDelegate> d) { nimboDelegate = std::move(d); })
+      .StaticProperty("faqDelegate", [] { return faqDelegate; },
+                      [](std::shared_ptr<IFAQDelegate> d) { faqDelegate = std::move(d); })
+      .StaticProperty("audioManager", [] { return audioManager.Get(); },
+                      [](platform::Component* c) { audioManager = c; })
+      .Method("SetLuaSceneLoadedCallback",
+              [](MainApplication& m, platform::Action<Scene*, LoadSceneMode> callback) {
+                if (!callback) return m.ClearLuaSceneLoadedCallback();
+                m.SetLuaSceneLoadedCallback([callback](Scene& s, LoadSceneMode mode) { callback(&s, mode); });
+              })
+      .Method("ClearLuaSceneLoadedCallback", &MainApplication::ClearLuaSceneLoadedCallback)
+      .Method("SetLuaSceneUnloadedCallback",
+              [](MainApplication& m, platform::Action<Scene*> callback) {
+                if (!callback) return m.ClearLuaSceneUnloadedCallback();
+                m.SetLuaSceneUnloadedCallback([callback](Scene& s) { callback(&s); });
+              })
+      .Method("ClearLuaSceneUnloadedCallback", &MainApplication::ClearLuaSceneUnloadedCallback)
+      .Method("AddComponent", [](MainApplication&, lua_State* L, const S& typeName) {
+        return AddComponentByName(L, typeName);
+      });
+  cls.StaticProperty("Instance", [] { return MainApplication::Instance(); })
       .StaticProperty("firstLaunch", [] { return firstLaunch; }, [](bool v) { firstLaunch = v; })
       .StaticProperty("httpClient", [] { return httpClient.Get(); })
       .StaticProperty("luaSceneManager", [] { return luaSceneManager.Get(); })

@@ -111,8 +111,11 @@ class MainApplication : public SingletonNotMono<MainApplication> {
   template <class T>
   T* AddComponent();
 
-  // Registers `MainApplication` with the scripts: `Instance`, the static services they use
-  // (`httpClient`, `luaSceneManager`, `scheduler`, `firstLaunch`) and the operations above.
+  // Registers `MainApplication` with the scripts: `Instance`, the static services
+  // (`httpClient`, `luaSceneManager`, `scheduler`, `audioManager`, `firstLaunch`), the eight
+  // delegate fields (readable and writable; a component delegate reads as its component),
+  // the scene-callback setters and clearers, `AddComponent(typeName)` (by the component
+  // factory's name) and the operations above.
   static void Bind(platform::LuaEnv& env);
 
   static void RegisterServiceFactories(HubServiceFactories factories);

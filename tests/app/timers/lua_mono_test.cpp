@@ -131,7 +131,8 @@ TEST_F(LuaMonoTest, ProxyIdsAreTheSchedulersAndAScriptErrorCancelsTheTimer) {
   )");
   Step(3);
   EXPECT_EQ(Log(), "bad,direct");
-  EXPECT_TRUE(console.Contains("broken"));  // the script layer reports the error as usual
+  // Timers fail in silence: nothing reaches the console, so nothing reaches the error-log hook.
+  EXPECT_TRUE(console.Messages().empty());
   EXPECT_EQ(scheduler->Count(), 0u);
 }
 
