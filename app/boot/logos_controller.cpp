@@ -18,7 +18,9 @@ void LogosContorller::RegisterComponentType() {
 void LogosContorller::Start() {
   if (!logo) logo = platform::SceneObject::Find("LoadingCanvas/logos/logo");
   platform::SceneObject* object = logo.Get();
-  platform::SkeletonGraphic* graphic = object ? object->GetComponent<platform::SkeletonGraphic>() : nullptr;
+  // The animation is looked up on the skeleton that will play it, wherever below the logo
+  // that is.
+  platform::SkeletonComponent* graphic = CorvinaGame::SpineComponentPlayedOn(object);
   if (!graphic) {
     XDebug::LogWarning("LogosContorller: no skeleton graphic on the logo");
     return;

@@ -67,6 +67,12 @@ std::shared_ptr<platform::TrackEntry> GameUtil::PlaySpineAnimationWithZh(platfor
   return PlayWithZh(graphic, name, loop);
 }
 
+platform::SkeletonComponent* SpineComponentPlayedOn(platform::SceneObject* go) {
+  if (!go) return nullptr;
+  if (auto* spine = go->GetComponentInChildren<platform::SkeletonAnimation>()) return spine;
+  return go->GetComponentInChildren<platform::SkeletonGraphic>();
+}
+
 bool GameUtil::PlaySpineAnimation(platform::SceneObject* go, std::string_view name, bool loop,
                                   platform::ACTION_BOOL cb) {
   // A missing object has no skeleton: the plain "nothing started" answer (reading its name
@@ -76,7 +82,8 @@ bool GameUtil::PlaySpineAnimation(platform::SceneObject* go, std::string_view na
     return false;
   }
   try {
-    if (auto* spine = go->GetComponentInChildren<platform::SkeletonAnimation>()) {
+    platform::SkeletonComponent* target = SpineComponentPlayedOn(go);
+    if (auto* spine = dynamic_cast<platform::SkeletonAnimation*>(target)) {
       spine->set_enabled(true);
       spine->set_culling(false);
       std::shared_ptr<platform::TrackEntry> entry = PlaySpineAnimationWithZh(spine, name, loop);
@@ -92,7 +99,7 @@ bool GameUtil::PlaySpineAnimation(platform::SceneObject* go, std::string_view na
       }
       return true;
     }
-    if (auto* graphic = go->GetComponentInChildren<platform::SkeletonGraphic>()) {
+    if (auto* graphic = dynamic_cast<platform::SkeletonGraphic*>(target)) {
       graphic->set_enabled(true);
       if (!graphic->IsValid()) {
         XDebug::LogWarning(OnAnim(go, name) + " graphic.IsValid == false! trying Initialize(true)");

@@ -13,6 +13,7 @@ namespace fv::platform {
 class LuaEnv;
 class SceneObject;
 class SkeletonAnimation;
+class SkeletonComponent;
 class SkeletonGraphic;
 class TrackEntry;
 }
@@ -44,5 +45,10 @@ class GameUtil {
   // Registers `CorvinaGame.GameUtil` with the scripts (with the skeleton classes it takes).
   static void Bind(platform::LuaEnv& env);
 };
+
+// The skeleton component `GameUtil::PlaySpineAnimation(go, ...)` plays on: the first
+// `SkeletonAnimation` under `go` (itself first), else the first `SkeletonGraphic`; null for
+// none. Native callers that must check the animation they are about to play look here.
+platform::SkeletonComponent* SpineComponentPlayedOn(platform::SceneObject* go);
 
 }  // namespace fv::CorvinaGame

@@ -333,6 +333,22 @@ TEST_F(LogosContorllerTest, ASetLogoIsUsedInsteadOfTheSceneOne) {
   EXPECT_EQ(sceneLogo->AnimationState()->GetCurrent(0), nullptr);
 }
 
+// The animation is checked on the skeleton that plays it: with the skeleton on a child of the
+// logo (and a decoy graphic without the language's animation on the logo itself), the child
+// plays the language's fall.
+TEST_F(LogosContorllerTest, ChecksTheAnimationOnTheSkeletonThatPlays) {
+  LogicContext::Instance()->set_Language("zh");
+  SkeletonGraphic* decoy = MakeLogo({{"fall_en", 1.0f}});
+  SceneObject* child = SceneObject::Create("skeleton");
+  child->SetParent(&decoy->sceneObject());
+  auto* played = AddSkeleton<SkeletonAnimation>(child, Data({{"fall_en", 1.0f}, {"fall_zh", 1.0f}}));
+  SceneObject* holder = SceneObject::Create("controller");
+  holder->AddComponent<LogosContorller>();
+  Step(1);
+  EXPECT_EQ(Current(played), "fall_zh:once");
+  EXPECT_EQ(decoy->AnimationState()->GetCurrent(0), nullptr);
+}
+
 // ---- the splash ----------------------------------------------------------------------------
 
 // A texture that notes, when it goes, which splash sprites are still alive.
