@@ -73,15 +73,18 @@ MainApplication::MainApplication() : lastSendTime(ClockSeam()) {
   });
 }
 
-MainApplication::~MainApplication() {
-  platform::SceneManager::sceneLoaded().Remove(m_SceneLoadedId);
-  platform::SceneManager::sceneUnloaded().Remove(m_SceneUnloadedId);
+// Scripts may keep the hub alive after `Destroy`, so the routes go there; the destructor
+// covers a hub that was never destroyed. Removing twice is a no-op.
+MainApplication::~MainApplication() { RemoveSceneRoutes(); }
+
+void MainApplication::RemoveSceneRoutes() {
+  if (m_SceneLoadedId != 0) platform::SceneManager::sceneLoaded().Remove(m_SceneLoadedId);
+  if (m_SceneUnloadedId != 0) platform::SceneManager::sceneUnloaded().Remove(m_SceneUnloadedId);
+  m_SceneLoadedId = m_SceneUnloadedId = 0;
 }
 
 void MainApplication::Destroy() {
-  platform::SceneManager::sceneLoaded().Remove(m_SceneLoadedId);
-  platform::SceneManager::sceneUnloaded().Remove(m_SceneUnloadedId);
-  m_SceneLoadedId = m_SceneUnloadedId = 0;
+  RemoveSceneRoutes();
   LogManager::SetReportRoutes({});
   ClearServices();
   SingletonNotMono<MainApplication>::Destroy();

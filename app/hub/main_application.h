@@ -152,6 +152,7 @@ class MainApplication : public SingletonNotMono<MainApplication> {
   void OnSceneLoaded(platform::Scene& scene, platform::LoadSceneMode mode);
   void OnSceneUnloaded(platform::Scene& scene);
   static void ClearServices();
+  void RemoveSceneRoutes();
 
   ErrorReportRateLimit lastSendTime;
   int m_SceneLoadedId = 0;
