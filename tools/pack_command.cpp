@@ -16,6 +16,7 @@
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/assets/bundle_format.h"
+#include "platform/io/file_io.h"
 #include "tools/command_help.h"
 #include "tools/pack_content.h"
 #include "tools/pack_files.h"
@@ -77,9 +78,9 @@ bool CheckAssets(const std::vector<BundleAsset>& assets, std::string& error) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
-  const FileUtil::ReplaceResult result = FileUtil::SafeReplace(target.string(), bytes);
-  if (!result.ok) error = "cannot write " + target.string() + ": " + result.error;
-  return result.ok;
+  const platform::AtomicWriteResult written = platform::WriteFileAtomically(target.string(), bytes);
+  if (!written) error = "cannot write " + target.string() + ": " + written.error;
+  return written.ok;
 }
 
 std::string Md5Hex(std::string_view bytes) {

@@ -75,8 +75,7 @@ void BundleProxy::ImmediatelyLoad(std::string_view url) {
   Log::LogInfo("[ImmediatelyLoad]:" + path);
   std::string bytes;
   if (IsSafeContentName(m_Name)) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (FileUtil::ReadResult read = FileUtil::ReadFile(path); read.ok()) bytes = std::move(read.bytes);
   }
   platform::Ref<platform::AssetBundle> bundle;
   if (bytes.empty()) {

@@ -1,9 +1,7 @@
 #include "engine/bundles/text_file_cache.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <iterator>
 #include <utility>
 
 #include "engine/files/file_names.h"
@@ -12,19 +10,6 @@
 
 namespace fv {
 
-namespace {
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
 
 TextFileCache::TextFileCache(std::string bundlePath, std::string relativeAssetPath)
     : m_RelativeAssetPath(std::move(relativeAssetPath)), m_BundlePath(std::move(bundlePath)) {}
@@ -72,7 +57,9 @@ std::optional<std::string> DevTextFileCache::LoadFileContent(std::string_view na
 std::optional<std::string> DevTextFileCache::ReadUnder(std::string_view fileName) const {
   const std::optional<std::string> path = SafeJoinUnder(m_DiskPath, fileName);
   if (!path) return std::nullopt;
-  return ReadWholeFile(*path);
+  FileUtil::ReadResult read = FileUtil::ReadFile(*path);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 DevLuaFileCache::DevLuaFileCache(std::string diskPath) : DevTextFileCache(std::move(diskPath)) {}

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "platform/io/file_io.h"
 
 namespace fv {
 
@@ -75,18 +76,6 @@ class FileDescriptor {
   int m_Fd;
 };
 
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 std::mutex& FaultLock() {
   static std::mutex lock;
   return lock;
@@ -103,13 +92,6 @@ bool FaultAllows(FileUtil::ReplaceStep step) {
     fault = Fault();
   }
   return !fault || fault(step);
-}
-
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 }  // namespace
@@ -241,6 +223,15 @@ bool FileUtil::SameMD5(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool FileUtil::IsMd5Text(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (const char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
 bool FileUtil::MoveFile(const std::string& source, const std::string& destination) {
   if (source == destination) return false;
   try {
@@ -272,107 +263,80 @@ bool FileUtil::MoveFile(const std::string& source, const std::string& destinatio
 
 FileUtil::ReplaceResult FileUtil::SafeReplace(const std::string& path, std::string_view content) {
   ReplaceResult result;
-  auto fail = [&result](ReplaceStep step, std::string error) {
-    result.ok = false;
-    result.failedAt = step;
-    result.error = std::move(error);
+  // Folders are made the engine's way first: a name like "x.fetch" is a file, not a folder.
+  if (!FaultAllows(ReplaceStep::CreateFolder)) {
+    result.error = "injected fault";
     return result;
-  };
-  const std::string injected = "injected fault";
+  }
+  if (!CreateDirectory(path)) {
+    result.error = "cannot create the folder";
+    return result;
+  }
 
-  if (!FaultAllows(ReplaceStep::CreateFolder)) return fail(ReplaceStep::CreateFolder, injected);
-  if (!CreateDirectory(path)) return fail(ReplaceStep::CreateFolder, "cannot create the folder");
-
-  const std::string temp = path + ".tmp";
   const std::string backup = path + ".bak";
-  auto dropTemp = [&temp] { ::unlink(temp.c_str()); };
-
-  if (!FaultAllows(ReplaceStep::WriteTemp)) return fail(ReplaceStep::WriteTemp, injected);
-  FileDescriptor tempFile(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!tempFile.valid()) return fail(ReplaceStep::WriteTemp, ErrnoText(errno));
-  if (const int error = WriteAll(tempFile.get(), content); error != 0) {
-    tempFile.Close();
-    dropTemp();
-    return fail(ReplaceStep::WriteTemp, ErrnoText(error));
-  }
-
-  if (!FaultAllows(ReplaceStep::SyncTemp)) {
-    tempFile.Close();
-    dropTemp();
-    return fail(ReplaceStep::SyncTemp, injected);
-  }
-  int syncError = ::fsync(tempFile.get()) == 0 ? 0 : errno;
-  const int closeError = tempFile.Close();
-  if (syncError == 0) syncError = closeError;
-  if (syncError != 0) {
-    dropTemp();
-    return fail(ReplaceStep::SyncTemp, ErrnoText(syncError));
-  }
-
+  bool hadOld = false;
+  platform::AtomicWriteOptions options;
+  options.fault = [](platform::AtomicWriteStep step) {
+    switch (step) {
+      case platform::AtomicWriteStep::CreateFolder: return true;  // asked above
+      case platform::AtomicWriteStep::WriteTemp: return FaultAllows(ReplaceStep::WriteTemp);
+      case platform::AtomicWriteStep::SyncTemp: return FaultAllows(ReplaceStep::SyncTemp);
+      case platform::AtomicWriteStep::BeforeRename: return FaultAllows(ReplaceStep::Backup);
+      case platform::AtomicWriteStep::Rename: return FaultAllows(ReplaceStep::Rename);
+      case platform::AtomicWriteStep::SyncFolder: return FaultAllows(ReplaceStep::SyncFolder);
+    }
+    return true;
+  };
   // The backup is a copy, not a move: the old file stays in place until the rename swaps
   // the new one in atomically, so there is no moment without a complete file.
-  std::error_code error;
-  const bool hadOld = fs::exists(path, error);
-  if (!FaultAllows(ReplaceStep::Backup)) {
-    dropTemp();
-    return fail(ReplaceStep::Backup, injected);
-  }
-  if (hadOld) {
-    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, error);
-    if (error) {
-      dropTemp();
+  options.beforeRename = [&](std::string& error) {
+    std::error_code ec;
+    hadOld = fs::exists(path, ec);
+    if (!hadOld) return true;
+    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
       ::unlink(backup.c_str());  // may be a partial copy; the old file is still in place
-      return fail(ReplaceStep::Backup, error.message());
+      error = ec.message();
+      return false;
     }
-  }
-
-  if (!FaultAllows(ReplaceStep::Rename)) {
-    dropTemp();
-    if (hadOld) ::unlink(backup.c_str());
-    return fail(ReplaceStep::Rename, injected);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int renameError = errno;
-    dropTemp();
+    return true;
+  };
+  const platform::AtomicWriteResult written = platform::WriteFileAtomically(path, content, options);
+  if (!written.ok) {
+    result.error = written.error;
+    switch (written.failedAt) {
+      case platform::AtomicWriteStep::CreateFolder: result.failedAt = ReplaceStep::CreateFolder; break;
+      case platform::AtomicWriteStep::WriteTemp: result.failedAt = ReplaceStep::WriteTemp; break;
+      case platform::AtomicWriteStep::SyncTemp: result.failedAt = ReplaceStep::SyncTemp; break;
+      case platform::AtomicWriteStep::BeforeRename: result.failedAt = ReplaceStep::Backup; break;
+      case platform::AtomicWriteStep::Rename: result.failedAt = ReplaceStep::Rename; break;
+      // After the rename: the backup is kept until the folder entry is known to be on disk.
+      case platform::AtomicWriteStep::SyncFolder: result.failedAt = ReplaceStep::SyncFolder; return result;
+    }
     if (hadOld) ::unlink(backup.c_str());  // the old file is still in place
-    return fail(ReplaceStep::Rename, ErrnoText(renameError));
+    return result;
   }
 
-  // Until the folder entry is on the device a power loss may bring the old name back;
-  // the backup is kept until then.
-  if (!FaultAllows(ReplaceStep::SyncFolder)) return fail(ReplaceStep::SyncFolder, injected);
-  {
-    FileDescriptor folder(::open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return fail(ReplaceStep::SyncFolder, ErrnoText(errno));
-    if (::fsync(folder.get()) != 0) return fail(ReplaceStep::SyncFolder, ErrnoText(errno));
+  if (!FaultAllows(ReplaceStep::DeleteBackup)) {
+    result.failedAt = ReplaceStep::DeleteBackup;
+    result.error = "injected fault";
+    return result;
   }
-
-  if (!FaultAllows(ReplaceStep::DeleteBackup)) return fail(ReplaceStep::DeleteBackup, injected);
   if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-    return fail(ReplaceStep::DeleteBackup, ErrnoText(errno));
+    result.failedAt = ReplaceStep::DeleteBackup;
+    result.error = ErrnoText(errno);
+    return result;
   }
   result.ok = true;
   return result;
 }
 
-std::optional<std::string> FileUtil::ReadWithBackup(const std::string& path) {
-  std::error_code error;
-  std::string chosen = path;
-  if (!fs::exists(path, error)) {
-    chosen = path + ".bak";
-    if (!fs::exists(chosen, error)) return std::nullopt;
-  }
-  // A folder opens as a stream here and fails only when read, by throwing from the buffer.
-  if (fs::is_directory(chosen, error)) return std::nullopt;
-  try {
-    std::ifstream in(chosen, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-  } catch (const std::ios_base::failure&) {
-    return std::nullopt;
-  }
+FileUtil::ReadResult FileUtil::ReadFile(const std::string& path) { return platform::ReadWholeFile(path); }
+
+FileUtil::ReadResult FileUtil::ReadWithBackup(const std::string& path) {
+  ReadResult read = platform::ReadWholeFile(path);
+  if (read.status != platform::FileReadStatus::Missing) return read;
+  return platform::ReadWholeFile(path + ".bak");
 }
 
 void FileUtil::SetReplaceFaultForTest(ReplaceFault fault) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/io/file_io.h"
+
 namespace fv {
 
 class FileUtil {
@@ -40,6 +42,8 @@ class FileUtil {
   static std::string GetMD5(const std::string& path);
   // MD5 texts compare without regard to letter case.
   static bool SameMD5(std::string_view a, std::string_view b);
+  // True for an MD5 text: exactly 32 hex digits, either case.
+  static bool IsMd5Text(std::string_view text);
   // True when `path` is a regular file whose MD5 is `md5` (without regard to case); false
   // for an empty `md5`, so nothing without a known MD5 counts as in place.
   static bool FileHasMD5(const std::string& path, std::string_view md5);
@@ -67,9 +71,15 @@ class FileUtil {
   // the new content in full. On failure F is untouched (or restorable from F.bak) and
   // F.tmp is removed when it was written.
   static ReplaceResult SafeReplace(const std::string& path, std::string_view content);
-  // The whole file at `path`, or at `path` + ".bak" when `path` is missing; nullopt when
-  // neither exists, the one chosen is a folder, or reading fails.
-  static std::optional<std::string> ReadWithBackup(const std::string& path);
+  // A whole-file read: `Ok` with the bytes, `Missing` when nothing is there, `Unreadable`
+  // (with the reason) for a folder or a failing read.
+  using ReadResult = platform::FileReadResult;
+  using ReadStatus = platform::FileReadStatus;
+  static ReadResult ReadFile(const std::string& path);
+  // The whole file at `path`, or at `path` + ".bak" when `path` is missing; `Missing` when
+  // neither exists. An unreadable `path` is `Unreadable` (the backup is not tried: it may
+  // be older than what cannot be read).
+  static ReadResult ReadWithBackup(const std::string& path);
   // Tests only: called before each step; returning false makes that step fail.
   using ReplaceFault = std::function<bool(ReplaceStep)>;
   static void SetReplaceFaultForTest(ReplaceFault fault);

@@ -47,15 +47,14 @@ TaskRoutine LoadVersionTask::CoroutineMethod() {
 }
 
 VersionPtr LoadVersionTask::ReadDynamicVersionFile(const std::string& path) {
-  std::optional<std::string> bytes = FileUtil::ReadWithBackup(path);
-  if (!bytes) {
-    std::error_code error;
-    if (std::filesystem::exists(path, error) || std::filesystem::exists(path + ".bak", error)) {
+  const FileUtil::ReadResult read = FileUtil::ReadWithBackup(path);
+  if (!read.ok()) {
+    if (read.status == FileUtil::ReadStatus::Unreadable) {
       Log::LogException(std::runtime_error("ReadDynamicVersionFile: cannot read " + path));
     }
     return Version::Empty();
   }
-  std::string_view text(*bytes);
+  std::string_view text(read.bytes);
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const std::size_t end = text.find_first_of("\r\n");
   VersionPtr version = Version::FromString(text.substr(0, end));

@@ -28,22 +28,15 @@ void PatchFileIndicesTask::ThreadFunc() {
   }
 
   fv::FileIndices current;
-  std::error_code ec;
-  if (!std::filesystem::exists(m_FileName, ec) && !std::filesystem::exists(m_FileName + ".bak", ec)) {
+  const FileUtil::ReadResult text = FileUtil::ReadWithBackup(m_FileName);
+  if (text.status == FileUtil::ReadStatus::Missing) {
     Log::LogWarning("PatchFileIndicesTask: no index at " + m_FileName + ", starting an empty one");
+  } else if (!text.ok()) {
+    // Going on would rewrite the index without the entries that could not be read.
+    Fail("PatchFileIndicesTask: can't read " + m_FileName);
+    return;
   } else {
-    std::optional<std::string> text;
-    try {
-      text = FileUtil::ReadWithBackup(m_FileName);
-    } catch (const std::exception& error) {
-      Log::LogException(error);
-    }
-    if (!text) {
-      // Going on would rewrite the index without the entries that could not be read.
-      Fail("PatchFileIndicesTask: can't read " + m_FileName);
-      return;
-    }
-    current.LoadText(*text);
+    current.LoadText(text.bytes);
   }
 
   auto& list = current.FileList();

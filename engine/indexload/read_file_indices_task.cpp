@@ -32,15 +32,14 @@ bool ReadFileIndicesTask::StoredFileMatches(const BundleFileInfoPtr& entry) cons
 
 void ReadFileIndicesTask::ThreadFunc() {
   if (m_FileName.empty()) return;
-  std::error_code ec;
-  if (!std::filesystem::exists(m_FileName, ec) && !std::filesystem::exists(m_FileName + ".bak", ec)) return;
-  const std::optional<std::string> text = FileUtil::ReadWithBackup(m_FileName);
-  if (!text) {
+  const FileUtil::ReadResult text = FileUtil::ReadWithBackup(m_FileName);
+  if (text.status == FileUtil::ReadStatus::Missing) return;
+  if (!text.ok()) {
     Log::LogWarning("ReadFileIndicesTask: can't read " + m_FileName);
     return;
   }
   auto indices = std::make_shared<fv::FileIndices>();
-  indices->LoadText(*text);
+  indices->LoadText(text.bytes);
   if (indices->FileList().empty()) return;
 
   if (m_Verify) {

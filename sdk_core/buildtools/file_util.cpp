@@ -11,7 +11,7 @@
 
 #include "platform/core/console.h"
 #include "sdk_core/util/qn_comm_util.h"
-#include "sdk_core/web/secure_random.h"
+#include "platform/io/file_io.h"
 
 namespace fv::QNSDK::Plugin {
 
@@ -29,45 +29,15 @@ bool FileUtil::CreateTextFile(const fs::path& path, std::string_view data) {
   return CreateFile(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
 }
 
-namespace {
-
-void WriteAll(int fd, std::span<const std::uint8_t> data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-}  // namespace
 
 bool FileUtil::CreateFile(const fs::path& path, std::span<const std::uint8_t> data) {
   if (path.empty()) return false;
-  fs::path temp;
-  try {
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    temp = path;
-    temp += ".tmp-" + SecureRandom::NewGuidHex().substr(0, 12);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-    try {
-      WriteAll(fd, data);
-      if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "fsync");
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "close");
-    // The rename replaces an existing file in one step.
-    fs::rename(temp, path);
-  } catch (const std::exception& e) {
-    std::error_code ignored;
-    if (!temp.empty()) fs::remove(temp, ignored);
-    platform::Console::Error("File written fail: " + path.string() + "  ---:" + e.what());
+  // Build folders are shared with other tools: the temporary file gets a fresh name.
+  const platform::AtomicWriteResult written = platform::WriteFileAtomically(
+      path.string(), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+      platform::AtomicWriteOptions{.uniqueTemp = true});
+  if (!written) {
+    platform::Console::Error("File written fail: " + path.string() + "  ---:" + written.error);
     return false;
   }
   platform::Console::Info("File written: " + path.string());

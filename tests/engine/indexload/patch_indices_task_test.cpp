@@ -136,7 +136,7 @@ TEST_F(PatchIndicesTaskTest, ReplacementFaultKeepsTheOldIndex) {
     const auto task = Patch(List({Entry("a.x", "new")}));
     FileUtil::SetReplaceFaultForTest(nullptr);
     EXPECT_FALSE(task->Success());
-    EXPECT_EQ(FileUtil::ReadWithBackup(IndexPath()).value_or("missing"), old);
+    EXPECT_EQ(FileUtil::ReadWithBackup(IndexPath()).bytes, old);
   }
 }
 
