@@ -33,15 +33,6 @@ platform::WebRequestSecurity CheckSecurity() {
   return security;
 }
 
-bool IsMd5Text(const std::string& text) {
-  if (text.size() != 32) return false;
-  for (const char c : text) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int TimeoutSeconds() { return EngineConfig::Web_Response_TimeOut / 1000; }
@@ -113,7 +104,7 @@ std::string ReadReply(std::string_view text, bool& update, std::string& host, st
 }
 
 std::string RefuseDownload(const std::string& host, const std::string& md5) {
-  if (!IsMd5Text(md5)) return "\"md5\" is not 32 hex digits: " + PrintableName(md5);
+  if (!FileUtil::IsMd5Text(md5)) return "\"md5\" is not 32 hex digits: " + PrintableName(md5);
   const std::string refusal = platform::web_security::CheckUrl(host, CheckSecurity());
   if (!refusal.empty()) return "download base " + PrintableName(host) + " refused: " + refusal;
   return {};
