@@ -15,6 +15,10 @@ class LogosContorller : public platform::Component {
   platform::Ref<platform::SceneObject> logo;
 
   static void RegisterComponentType();
+  void VisitReferences(platform::ReferenceVisitor& fields) override {
+    Component::VisitReferences(fields);
+    fields(logo);
+  }
 
  protected:
   void Start() override;

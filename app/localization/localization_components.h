@@ -69,6 +69,10 @@ class AutoLocalizeUIText : public platform::Component {
   // Fields: "key".
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<platform::Component> Clone() const override { return CloneAs<AutoLocalizeUIText>(); }
+  void VisitReferences(platform::ReferenceVisitor& fields) override {
+    Component::VisitReferences(fields);
+    fields(text);
+  }
 
  protected:
   void Awake() override;
@@ -97,6 +101,10 @@ class AutoLocalizeUIImage : public platform::Component {
   // Fields: "zhSprite", "otherSprite" (sprites), "setNativeSize" (true or false).
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<platform::Component> Clone() const override { return CloneAs<AutoLocalizeUIImage>(); }
+  void VisitReferences(platform::ReferenceVisitor& fields) override {
+    Component::VisitReferences(fields);
+    fields(image);
+  }
 
  protected:
   void Awake() override;
@@ -116,6 +124,10 @@ class AutoLocalizeSceneObjects : public platform::Component {
   // Fields: "zhs", "others" (lists of paths).
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<platform::Component> Clone() const override { return CloneAs<AutoLocalizeSceneObjects>(); }
+  void VisitReferences(platform::ReferenceVisitor& fields) override {
+    Component::VisitReferences(fields);
+    fields(zhs, others);
+  }
 
  protected:
   void Awake() override;
