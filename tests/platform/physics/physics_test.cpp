@@ -451,6 +451,26 @@ TEST_F(PhysicsTest, TriggersTellBothObjectsAsABodyPassesThrough) {
   EXPECT_EQ((Names{"collision enter:Runner", "collision exit:Runner"}), rockEars->heard);
 }
 
+// A copy is a collider of its own in the world; a mesh is an asset, shared by the copy.
+TEST_F(PhysicsTest, CopiesAreInTheWorldAndShareTheirMesh) {
+  Mesh* quad = Asset::Adopt(std::make_unique<Mesh>("quad"));
+  quad->set_vertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+  quad->set_triangles({0, 1, 2, 0, 2, 3});
+  SceneObject* sheet = SceneObject::Create("sheet");
+  sheet->transform().set_position({0, 0, 5});
+  sheet->AddComponent<MeshCollider>()->set_sharedMesh(quad);
+  sheet->AddComponent<BoxCollider>()->set_isTrigger(true);
+  SceneObject* copy = SceneObject::Instantiate(*sheet);
+  copy->transform().set_position({4, 0, 5});
+  EXPECT_EQ(quad, copy->GetComponent<MeshCollider>()->sharedMesh());
+  EXPECT_TRUE(copy->GetComponent<BoxCollider>()->isTrigger());
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({4, 0, 0}, {0, 0, 1}, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(copy, &hit.collider()->sceneObject());
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(sheet, &hit.collider()->sceneObject());
+}
+
 TEST_F(PhysicsTest, ContentFields) {
   RegisterPhysicsComponentTypes();
   const struct {
