@@ -89,11 +89,12 @@ constexpr const char* kCheck = R"lua(
   local pb = require "pb"
   local slice = require "pb.slice"
   assert(pb.load(SCHEMA))
+  -- Every mode sets every option it depends on: options outlive one input.
   local modes = {
-    {"auto_default_values", "enum_as_name", "int64_as_number", "no_decode_default_message"},
-    {"no_default_values", "enum_as_value", "int64_as_string", "decode_default_array"},
-    {"use_default_values", "enum_as_name", "int64_as_hexstring", "decode_default_message"},
-    {"use_default_metatable", "enum_as_value", "int64_as_number", "no_decode_default_array"},
+    {"auto_default_values", "enum_as_name", "int64_as_number", "no_decode_default_array", "no_decode_default_message"},
+    {"no_default_values", "enum_as_value", "int64_as_string", "decode_default_array", "no_decode_default_message"},
+    {"use_default_values", "enum_as_name", "int64_as_hexstring", "no_decode_default_array", "decode_default_message"},
+    {"use_default_metatable", "enum_as_value", "int64_as_number", "no_decode_default_array", "no_decode_default_message"},
   }
   local function walk(s, depth)
     while #s > 0 do

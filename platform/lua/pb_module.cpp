@@ -408,7 +408,15 @@ struct Loader {
     return true;
   }
 
+  // Names are Lua table keys and C strings: protoc never writes an empty one or one with a
+  // NUL, and neither is accepted.
+  bool Name(const std::string& name, const char* what) {
+    if (name.empty() || name.find('\0') != std::string::npos) return Fail(std::string("bad ") + what + " name");
+    return true;
+  }
+
   bool Field(const gp::FieldDescriptorProto& p, bool proto3, PbField* f) {
+    if (!Name(p.name(), "field")) return false;
     f->name = p.name();
     if (p.number() <= 0 || static_cast<uint32_t>(p.number()) > kMaxFieldNumber) {
       return Fail("field '" + p.name() + "': number " + std::to_string(p.number()) + " out of range");
@@ -440,7 +448,10 @@ struct Loader {
     e->fullName = Join(scope, p.name());
     e->basename = p.name();
     e->values.reserve(static_cast<size_t>(p.value_size()));
-    for (const auto& v : p.value()) e->values.push_back({v.name(), v.number(), Intern(c, v.name())});
+    for (const auto& v : p.value()) {
+      if (!Name(v.name(), "enum value")) return false;
+      e->values.push_back({v.name(), v.number(), Intern(c, v.name())});
+    }
     for (size_t i = 0; i < e->values.size(); ++i) {
       e->byName.emplace(e->values[i].name, e->values[i].number);
       e->byNumber.emplace(e->values[i].number, static_cast<int>(i));
@@ -471,6 +482,7 @@ struct Loader {
     t->proto3 = proto3;
     t->mapEntry = p.options().map_entry();
     for (const auto& o : p.oneof_decl()) {
+      if (!Name(o.name(), "oneof")) return false;
       PbOneof oneof;
       oneof.name = o.name();
       oneof.nameSlot = Intern(c, o.name());
@@ -491,7 +503,9 @@ struct Loader {
     }
     const std::string inner = t->fullName;
     types.push_back(std::move(t));
-    for (const auto& e : p.enum_type()) Enum(e, inner);
+    for (const auto& e : p.enum_type()) {
+      if (!Enum(e, inner)) return false;
+    }
     for (const auto& m : p.nested_type()) {
       if (!Message(m, inner, proto3, depth + 1)) return false;
     }
@@ -501,7 +515,9 @@ struct Loader {
   bool File(const gp::FileDescriptorProto& file) {
     const bool proto3 = file.syntax() == "proto3";
     const std::string scope = file.package().empty() ? std::string() : "." + file.package();
-    for (const auto& e : file.enum_type()) Enum(e, scope);
+    for (const auto& e : file.enum_type()) {
+      if (!Enum(e, scope)) return false;
+    }
     for (const auto& m : file.message_type()) {
       if (!Message(m, scope, proto3, 0)) return false;
     }
@@ -1809,7 +1825,9 @@ int FieldInfo(lua_State* L) {
       lua_pushinteger(L, v->number);
       return 2;
     }
-    const auto it = e->byName.find(luaL_checkstring(L, 2));
+    size_t n = 0;
+    const char* name = luaL_checklstring(L, 2, &n);
+    const auto it = e->byName.find(std::string_view(name, n));
     if (it == e->byName.end()) return 0;
     lua_pushvalue(L, 2);
     lua_pushinteger(L, it->second);
@@ -1858,7 +1876,9 @@ int Enum(lua_State* L) {
   const PbEnum* e = FindEnum(c, 1);
   if (lua_type(L, 2) == LUA_TSTRING) {
     if (!e) return 0;
-    const auto it = e->byName.find(lua_tostring(L, 2));
+    size_t n = 0;
+    const char* name = lua_tolstring(L, 2, &n);
+    const auto it = e->byName.find(std::string_view(name, n));
     if (it == e->byName.end()) return 0;
     lua_pushinteger(L, it->second);
     return 1;

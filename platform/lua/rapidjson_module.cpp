@@ -479,13 +479,19 @@ class Encoder {
   }
 
   enum class Kind { Unmarked, Array, Object };
+  static constexpr int kUntrackedLevels = 8;
 
   Kind Marker(int index) {
     if (!lua_getmetatable(L_, index)) return Kind::Unmarked;
     Kind kind = Kind::Unmarked;
-    if (lua_rawequal(L_, -1, lua_upvalueindex(kArrayMetatable))) {
+    if (!arrayMarker_) {
+      arrayMarker_ = lua_topointer(L_, lua_upvalueindex(kArrayMetatable));
+      objectMarker_ = lua_topointer(L_, lua_upvalueindex(kObjectMetatable));
+    }
+    const void* mt = lua_topointer(L_, -1);
+    if (mt == arrayMarker_) {
       kind = Kind::Array;
-    } else if (lua_rawequal(L_, -1, lua_upvalueindex(kObjectMetatable))) {
+    } else if (mt == objectMarker_) {
       kind = Kind::Object;
     } else {
       lua_pushliteral(L_, "__jsontype");
@@ -502,19 +508,28 @@ class Encoder {
   }
 
   bool Table(int index, int depth) {
-    if (depth >= options_.maxDepth) return Fail("nesting deeper than " + std::to_string(options_.maxDepth) + " levels");
-    const void* self = lua_topointer(L_, index);
-    if (std::find(path_.begin(), path_.end(), self) != path_.end()) return Fail("cannot encode a table that contains itself");
-    // Per level at most: the names and keys tables of sort_keys, a key, its value, a copy.
-    if (!lua_checkstack(L_, 6)) return Fail("out of Lua stack while encoding");
-    path_.push_back(self);
+    // A table that contains itself nests without end: the tables on the path are only
+    // recorded past the first levels, where any cycle repeats before the depth limit.
+    const bool deep = depth >= kUntrackedLevels;
+    if (deep) {
+      const void* self = lua_topointer(L_, index);
+      if (std::find(path_.begin(), path_.end(), self) != path_.end()) return Fail("cannot encode a table that contains itself");
+      path_.push_back(self);
+    }
+    if (depth >= options_.maxDepth) {
+      if (deep) path_.pop_back();
+      return Fail("nesting deeper than " + std::to_string(options_.maxDepth) + " levels");
+    }
+    // Per level at most: the names and keys tables of sort_keys, a key, its value, a copy;
+    // Lua leaves room for a few levels at a time.
+    if (depth % 2 == 0 && !lua_checkstack(L_, 12)) return Fail("out of Lua stack while encoding");
     bool ok;
     switch (Marker(index)) {
       case Kind::Array: ok = MarkedArray(index, depth); break;
       case Kind::Object: ok = Object(index, depth); break;
       default: ok = Unmarked(index, depth); break;
     }
-    path_.pop_back();
+    if (deep) path_.pop_back();
     return ok;
   }
 
@@ -671,9 +686,11 @@ class Encoder {
   lua_State* L_;
   Text& out_;
   const EncodeOptions& options_;
-  std::vector<const void*> path_;  // tables being encoded, outermost first
+  std::vector<const void*> path_;  // tables being encoded past kUntrackedLevels, outermost first
   std::string error_;
   std::unique_ptr<CacheEntry[]> cache_;
+  const void* arrayMarker_ = nullptr;
+  const void* objectMarker_ = nullptr;
 };
 
 bool BoolOption(lua_State* L, int options, const char* name) {
