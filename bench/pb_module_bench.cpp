@@ -1,5 +1,8 @@
 // "pb" module decode and encode of one saved town, side by side with the limit: protoc's
 // generated C++ parsing and serializing the same bytes (which builds no Lua tables at all).
+// The module runs with its default options, as scripts get it: decode fills every proto3
+// field not on the wire with its default value (the public module's "auto" defaults), and
+// encode takes the table decode gave, defaults included.
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>

@@ -5,6 +5,12 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Protobuf REQUIRED)
+# The "protoc" Lua module compiles .proto text with libprotoc's parser; everything that links
+# libprotobuf here gets libprotoc with it.
+if(NOT TARGET protobuf::libprotoc)
+  message(FATAL_ERROR "libprotoc not found (Debian: libprotoc-dev)")
+endif()
+set_property(TARGET protobuf::libprotobuf APPEND PROPERTY INTERFACE_LINK_LIBRARIES protobuf::libprotoc)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

@@ -16,10 +16,13 @@ namespace fv::fuzz {
 
 class LuaModuleFuzz {
  public:
-  // `before` may set globals the chunk uses; it runs with the module loaded.
-  LuaModuleFuzz(const char* name, lua_CFunction opener, const char* chunk, void (*before)(lua_State*) = nullptr)
+  // `before` may set globals the chunk uses; it runs with the module loaded. `preload`, when
+  // given, makes the other modules requirable first.
+  LuaModuleFuzz(const char* name, lua_CFunction opener, const char* chunk, void (*before)(lua_State*) = nullptr,
+                void (*preload)(lua_State*) = nullptr)
       : L(luaL_newstate()) {
     luaL_openlibs(L);
+    if (preload) preload(L);
     luaL_requiref(L, name, opener, 1);
     lua_pop(L, 1);
     if (before) before(L);

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to pb.decode for a message with every field kind. Whatever decodes
-// must encode again, and those bytes must decode to a table that encodes to the same bytes.
+// Feeds arbitrary bytes to pb.decode for a message with every field kind, and to pb.slice.
+// Whatever decodes must encode again, and those bytes must decode to a table that encodes
+// to bytes of the same size.
 #include <google/protobuf/descriptor.pb.h>
 
 #include <cstddef>
@@ -80,26 +81,62 @@ void SetSchema(lua_State* L) {
   lua_setglobal(L, "SCHEMA");
 }
 
-constexpr const char* kCheck = R"(
+// Each input is decoded under one of four option sets (picked by its length), so the
+// default filling, enum and 64-bit conversions all see hostile bytes. Bad bytes must raise
+// an error that names pb.decode; what decodes must encode, and decode again to the same size.
+// The same bytes are then walked field by field with pb.slice, which must raise or read.
+constexpr const char* kCheck = R"lua(
   local pb = require "pb"
+  local slice = require "pb.slice"
   assert(pb.load(SCHEMA))
-  return function(bytes)
-    local v, e = pb.decode("fuzz.Node", bytes)
-    if v == nil then
-      assert(type(e) == "string")
-      return
+  -- Every mode sets every option it depends on: options outlive one input.
+  local modes = {
+    {"auto_default_values", "enum_as_name", "int64_as_number", "no_decode_default_array", "no_decode_default_message"},
+    {"no_default_values", "enum_as_value", "int64_as_string", "decode_default_array", "no_decode_default_message"},
+    {"use_default_values", "enum_as_name", "int64_as_hexstring", "no_decode_default_array", "decode_default_message"},
+    {"use_default_metatable", "enum_as_value", "int64_as_number", "no_decode_default_array", "no_decode_default_message"},
+  }
+  local function walk(s, depth)
+    while #s > 0 do
+      local tag = s:unpack("v")
+      local wire = tag % 8
+      if wire == 0 then s:unpack("v")
+      elseif wire == 1 then s:unpack("q")
+      elseif wire == 5 then s:unpack("d")
+      elseif wire == 2 then
+        if depth < 8 and pcall(s.enter, s) then
+          pcall(walk, s, depth + 1)
+          s:leave()
+        else
+          s:unpack("s")
+        end
+      else
+        error("wire type " .. wire)
+      end
     end
-    local again = pb.encode("fuzz.Node", v)
-    local back = assert(pb.decode("fuzz.Node", again))
-    -- Map order may differ between encodings; the sizes must not.
-    assert(#pb.encode("fuzz.Node", back) == #again)
   end
-)";
+  return function(bytes)
+    local mode = #bytes % 4 + 1
+    for _, option in ipairs(modes[mode]) do pb.option(option) end
+    local ok, v = pcall(pb.decode, "fuzz.Node", bytes)
+    if not ok then
+      assert(type(v) == "string" and v:find("pb.decode: ", 1, true), v)
+    else
+      local again = pb.encode("fuzz.Node", v)
+      local back = pb.decode("fuzz.Node", again)
+      -- Map order may differ between encodings; the sizes must not (except where defaults
+      -- made sub-messages present: each round then adds a level).
+      assert(mode == 3 or #pb.encode("fuzz.Node", back) == #again)
+    end
+    local walked, e = pcall(walk, slice.new(bytes), 0)
+    assert(walked or type(e) == "string")
+  end
+)lua";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fv::fuzz::LuaModuleFuzz fuzz("pb", luaopen_pb, kCheck, SetSchema);
+  static fv::fuzz::LuaModuleFuzz fuzz("pb", luaopen_pb, kCheck, SetSchema, PreloadNativeModules);
   fuzz.Check(data, size);
   return 0;
 }

@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   # engine layer
   liblua5.4-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
-  nlohmann-json3-dev rapidjson-dev libprotobuf-dev protobuf-compiler
+  nlohmann-json3-dev rapidjson-dev libprotobuf-dev libprotoc-dev protobuf-compiler
   libglm-dev libfmt-dev
   # physics: 3D (collision world, bodies) and 2D
   libbullet-dev libbox2d-dev

@@ -209,12 +209,7 @@ LuaEnv::LuaEnv(LuaEnvOptions options) : m_Options(options), m_Runtime(std::make_
   lua_atpanic(m_L, Panic);
   luaL_openlibs(m_L);
   // The built-in native modules, required by name like any other.
-  luaL_getsubtable(m_L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
-  lua_pushcfunction(m_L, luaopen_rapidjson);
-  lua_setfield(m_L, -2, "rapidjson");
-  lua_pushcfunction(m_L, luaopen_pb);
-  lua_setfield(m_L, -2, "pb");
-  lua_pop(m_L, 1);
+  PreloadNativeModules(m_L);
   MakeWeakValueTable(m_L, m_Runtime->objectCacheRef);
   MakeWeakValueTable(m_L, m_Runtime->sharedCacheRef);
   InstallSandbox();

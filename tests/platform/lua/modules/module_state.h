@@ -1,5 +1,6 @@
 #pragma once
-// A bare Lua state with the standard libraries and both native modules, for the module tests.
+// A bare Lua state with the standard libraries and the native modules in package.preload
+// (as the game's VM has them), "rapidjson" and "pb" already required, for the module tests.
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -17,6 +18,7 @@ class ModuleState : public ::testing::Test {
  protected:
   ModuleState() : L(luaL_newstate()) {
     luaL_openlibs(L);
+    PreloadNativeModules(L);
     luaL_requiref(L, "rapidjson", luaopen_rapidjson, 1);
     luaL_requiref(L, "pb", luaopen_pb, 1);
     lua_settop(L, 0);

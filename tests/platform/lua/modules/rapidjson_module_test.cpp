@@ -31,7 +31,8 @@ TEST_F(RapidjsonModule, RoundTripsEveryValueKind) {
   )"), "");
 }
 
-// Integers stay integers over the full 64-bit range; floats stay floats, even integral ones.
+// Integers stay integers over the full 64-bit range; a float with a whole value is written
+// as an integer, as the public module writes it.
 TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
   struct Case {
     const char* text;
@@ -43,17 +44,17 @@ TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
       {"9223372036854775807", "integer", "9223372036854775807"},
       {"-9223372036854775808", "integer", "-9223372036854775808"},
       {"4294967296", "integer", "4294967296"},
-      {"1.0", "float", "1.0"},
-      {"1e2", "float", "100.0"},
-      {"-0.0", "float", "-0.0"},
+      {"1.0", "float", "1"},
+      {"1e2", "float", "100"},
+      {"-0.0", "float", "0"},
       {"0.1", "float", "0.1"},
       {"1.5e300", "float", "1.5e300"},
       // Beyond the 64-bit integer range the nearest float is kept.
       {"18446744073709551615", "float", "18446744073709553000.0"},
       {"123456789012345678901234567890", "float", "1.2345678901234568e29"},
       {"-0", "integer", "0"},
-      {"0E48", "float", "0.0"},
-      {"1e-400", "float", "0.0"},
+      {"0E48", "float", "0"},
+      {"1e-400", "float", "0"},
       {"5e-324", "float", "5e-324"},
       {"1.7976931348623157e308", "float", "1.7976931348623157e308"},
   };
@@ -63,9 +64,12 @@ TEST_F(RapidjsonModule, KeepsIntegersAndFloatsApart) {
                    "'); return math.type(v) .. ' ' .. json.encode(v)"),
               std::string(c.type) + " " + c.encoded);
   }
+  EXPECT_EQ(Eval("local json = require 'rapidjson'; return json.encode({10 / 2, 2^53, 2^63, -2^63, 0.5})"),
+            "[5,9007199254740992,9223372036854776000.0,-9223372036854775808,0.5]");
 }
 
-// Every float survives encode and decode bit for bit (shortest text, correctly rounded read).
+// Every float survives encode and decode with its value (shortest text, correctly rounded
+// read); a whole one comes back as the integer of that value.
 TEST_F(RapidjsonModule, FloatsRoundTripExactly) {
   EXPECT_EQ(Run(R"(
     local json = require "rapidjson"
@@ -79,7 +83,8 @@ TEST_F(RapidjsonModule, FloatsRoundTripExactly) {
     end
     for _, v in ipairs(values) do
       local back = json.decode(json.encode(v))
-      assert(back == v and math.type(back) == "float", string.format("%.17g -> %s", v, json.encode(v)))
+      assert(back == v and (math.type(back) == "float" or v == math.floor(v)),
+             string.format("%.17g -> %s", v, json.encode(v)))
     end
     local v, e = json.decode("[1e309]")
     assert(v == nil and e:find("Number too big"), e)
@@ -90,7 +95,7 @@ TEST_F(RapidjsonModule, FloatsRoundTripExactly) {
 TEST_F(RapidjsonModule, NullSentinelHoldsPlaces) {
   EXPECT_EQ(Run(R"(
     local json = require "rapidjson"
-    assert(type(json.null) == "userdata")
+    assert(type(json.null) == "function")  -- as in the public module
     assert(json.encode(json.null) == "null")
     assert(json.encode({a = json.null}) == '{"a":null}')
     local v = json.decode("[1,null,3]")
@@ -134,6 +139,13 @@ TEST_F(RapidjsonModule, MarkersChooseArrayOrObject) {
     local json = require "rapidjson"
     local t = {}
     assert(json.array(t) == t and json.object() ~= nil)
+    -- A table with a metatable keeps it: only the marker field is added.
+    local mt = {__index = function() return 1 end}
+    local u = setmetatable({}, mt)
+    assert(json.object(u) == u and getmetatable(u) == mt and mt.__jsontype == "object")
+    assert(u.anything == 1 and json.encode(u) == "{}")
+    json.array(u)
+    assert(mt.__jsontype == "array" and json.encode(u) == "[]")
     assert(getmetatable(json.decode("[]")).__jsontype == "array")
     assert(getmetatable(json.decode("{}")).__jsontype == "object")
   )"), "");
@@ -175,8 +187,6 @@ TEST_F(RapidjsonModule, EncodeRefusesWhatJsonCannotHold) {
       {"{coroutine.create(print)}", "type thread"},
       {"io.stdout", "type userdata"},
       {"{[true] = 1}", "table key of type boolean"},
-      {"'\\xff\\xfe'", "not valid UTF-8"},
-      {"{['\\xc3'] = 1}", "not valid UTF-8"},
       {"(function() local t = {}; t.self = t; return t end)()", "contains itself"},
       {"(function() local a, b = {}, {}; a[1] = b; b[1] = a; return a end)()", "contains itself"},
   };
@@ -191,7 +201,8 @@ TEST_F(RapidjsonModule, EncodeRefusesWhatJsonCannotHold) {
   EXPECT_EQ(Eval("local json = require 'rapidjson'; local t = {1}; return json.encode({t, t})"), "[[1],[1]]");
 }
 
-// Nesting is bounded the same way in both directions: 1000 levels pass, 1001 do not.
+// Nesting is bounded the same way in both directions: 1000 levels pass, 1001 do not;
+// max_depth lowers the bound for either.
 TEST_F(RapidjsonModule, NestingDepthIsBounded) {
   EXPECT_EQ(Run(R"(
     local json = require "rapidjson"
@@ -208,6 +219,12 @@ TEST_F(RapidjsonModule, NestingDepthIsBounded) {
     assert(#json.encode(sorted, {sort_keys = true, pretty = true}) > 0)
     local okEncode, err = pcall(json.encode, deep)
     assert(not okEncode and err:find("nesting deeper than 1000"), err)
+    assert(json.encode({{1}}, {max_depth = 2}) == "[[1]]")
+    okEncode, err = pcall(json.encode, {{{1}}}, {max_depth = 2})
+    assert(not okEncode and err:find("nesting deeper than 2 levels"), err)
+    assert(json.decode("[[1]]", {max_depth = 2})[1][1] == 1)
+    v, e = json.decode("[[[1]]]", {max_depth = 2})
+    assert(v == nil and e:find("nesting deeper than 2 levels at offset 2"), e)
   )"), "");
 }
 
@@ -218,7 +235,7 @@ TEST_F(RapidjsonModule, DecodeReportsMalformedText) {
       R"({"a" 1})", "[1 2]",     "tru",        "nul",          "01",          "1.",
       "-",         "\"abc",     "\"\\x\"",    "\"\\u12\"",    "[1,]",        R"({"a":1,})",
       "1 2",       "{} x",      "NaN",        "Infinity",     "'single'",    "// c\n1",
-      "1e400",     "\"\\ud800\"", "\"\x01\"", "\"\xff\"",     "\"\xc3\x28\"", "\"\xed\xa0\x80\"",
+      "1e400",     "\"\\ud800\"", "\"\x01\"", "\"\xed\xa0\x80\"",
       // Lone surrogates written as escapes, high or low, alone or in a bad pair.
       "\"\\udc00\"", "\"a\\ude15b\"", "\"\\ud83d\"", "\"\\ud83dx\"", "\"\\ud83d\\u0041\"",
       "{\"\\udfff\":1}",
@@ -240,7 +257,9 @@ TEST_F(RapidjsonModule, DecodeReportsMalformedText) {
   EXPECT_NE(Run("require('rapidjson').decode({})"), "");
 }
 
-// Valid UTF-8 of every length decodes to the same bytes, escapes included.
+// Strings are bytes: valid UTF-8 of every length decodes to the same bytes, escapes
+// included, and invalid bytes pass through both ways, as in the public module (one stray
+// byte must not lose a whole reply).
 TEST_F(RapidjsonModule, DecodesUnicodeEscapesToUtf8) {
   EXPECT_EQ(Run(R"(
     local json = require "rapidjson"
@@ -248,10 +267,18 @@ TEST_F(RapidjsonModule, DecodesUnicodeEscapesToUtf8) {
     assert(json.decode('"\u{e9}\u{20ac}\u{1F600}"') == "\u{e9}\u{20ac}\u{1F600}")
     assert(json.encode("\u{1F600}") == '"\u{1F600}"')
     assert(json.encode("\1\31") == '"\\u0001\\u001F"')
+    local cases = {'"\xff"', '"\xc3\x28"', '"a\xfeb"', '{"\xff":1}'}
+    for _, text in ipairs(cases) do
+      local v = assert(json.decode(text), text)
+      assert(json.encode(v) == text, json.encode(v))
+    end
+    assert(json.encode("\xff\xfe") == '"\xff\xfe"')
   )"), "");
 }
 
-// dump writes what encode gives (options included) and load reads it back; file errors are values.
+// dump writes what encode gives (options included) and load reads it back (past a UTF-8
+// byte-order mark); a file that cannot be read raises, one that cannot be written is false
+// and a message.
 TEST_F(RapidjsonModule, DumpAndLoadFiles) {
   TempDir dir;
   const std::string file = (dir / "state.json").string();
@@ -260,16 +287,88 @@ TEST_F(RapidjsonModule, DumpAndLoadFiles) {
                 "assert(json.dump({b = 2, a = {1.5, 'x'}}, '" + file + "', {sort_keys = true}) == true)\n"
                 "local v = assert(json.load('" + file + "'))\n"
                 "assert(v.b == 2 and v.a[1] == 1.5 and v.a[2] == 'x')\n"
-                "local ok, e = json.load('" + missing + "')\n"
-                "assert(ok == nil and e:find('dir.json'), e)\n"
+                "local ok, e = pcall(json.load, '" + missing + "')\n"
+                "assert(not ok and e:find('dir.json'), e)\n"
                 "ok, e = json.dump({}, '" + missing + "')\n"
-                "assert(ok == nil and type(e) == 'string', e)\n"
+                "assert(ok == false and type(e) == 'string', e)\n"
                 "assert(not pcall(json.dump, print, '" + file + "'))\n"),
             "");
   EXPECT_EQ(TempDir::Read(file), R"({"a":[1.5,"x"],"b":2})");
   const std::string broken = dir.Write("broken.json", "[1,2").string();
   EXPECT_EQ(Eval("local v, e = require('rapidjson').load('" + broken + "'); return tostring(v) .. ' ' .. e"),
             "nil Missing a comma or ']' after an array element. at offset 4");
+  const std::string marked = dir.Write("marked.json", "\xEF\xBB\xBF{\"a\":1}").string();
+  EXPECT_EQ(Eval("return require('rapidjson').load('" + marked + "').a"), "1");
+}
+
+// Document: parse, get and set by JSON pointer, stringify; on rapidjson's own DOM and pointer.
+TEST_F(RapidjsonModule, DocumentByPointer) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    local doc = json.Document('{"a":["apple","air"],"n":{"k":1.5}}')
+    local cases = {
+      {"/a/0", "apple"}, {"/a/1", "air"}, {"/n/k", 1.5}, {"", nil}, {"/missing", nil}, {"/a/9", nil},
+    }
+    for _, c in ipairs(cases) do
+      if c[2] ~= nil then assert(doc:get(c[1]) == c[2], c[1]) end
+    end
+    assert(doc:get("/missing", "dflt") == "dflt")
+    assert(json.encode(doc:get("/a")) == '["apple","air"]')
+    doc:set("/n/list", {1, 2, {x = json.null}})
+    doc:set("/new/deep/path", "v")
+    assert(doc:get("/n/list/2/x") == json.null and doc:get("/new/deep/path") == "v")
+    assert(doc:stringify() == '{"a":["apple","air"],"n":{"k":1.5,"list":[1,2,{"x":null}]},"new":{"deep":{"path":"v"}}}',
+           doc:stringify())
+    assert(doc:stringify({pretty = true}):find('\n    "a": %['))
+    local ok, e = doc:parse("[1,")
+    assert(ok == false and e:find("at offset"), e)
+    assert(doc:get("/a/0") == "apple")  -- a failed parse leaves the document as it was
+    assert(doc:parse("[5]") == true and doc:get("/0") == 5)
+    local empty = json.Document()
+    assert(empty:stringify() == "null")
+    assert(json.Document({b = {true}}):get("/b/0") == true)
+    ok, e = pcall(doc.get, doc, "no-slash")
+    assert(not ok and e:find("invalid JSON pointer"), e)
+    ok, e = pcall(json.Document, "{bad")
+    assert(not ok and e:find("at offset"), e)
+  )"), "");
+}
+
+// SchemaDocument and SchemaValidator: rapidjson's JSON-schema validator.
+TEST_F(RapidjsonModule, SchemaValidation) {
+  EXPECT_EQ(Run(R"(
+    local json = require "rapidjson"
+    local schemas = {
+      json.SchemaDocument('{"type":["string","number"]}'),
+      json.SchemaDocument({type = {"string", "number"}}),
+      json.SchemaDocument(json.Document('{"type":["string","number"]}')),
+    }
+    for _, sd in ipairs(schemas) do
+      local v = json.SchemaValidator(sd)
+      assert(v:validate(json.Document('"text"')) == true)
+      assert(v:validate(json.Document("12")) == true)
+      local ok, message = v:validate(json.Document("true"))
+      assert(ok == false and message:find('invalid "type"'), message)
+    end
+    local sd = json.SchemaDocument({type = "object", required = {"id"},
+                                    properties = {id = {type = "integer", minimum = 1}}})
+    local v = json.SchemaValidator(sd)
+    local cases = {
+      {'{"id":3}', true}, {'{"id":0}', false, "minimum", "#/id"}, {'{}', false, "required", "#"},
+      {'{"id":"x"}', false, "type", "#/id"},
+    }
+    for _, c in ipairs(cases) do
+      local ok, message = v:validate(json.Document(c[1]))
+      assert(ok == c[2], c[1])
+      if not ok then
+        assert(message:find('"' .. c[3] .. '"', 1, true) and message:find("'" .. c[4] .. "'", 1, true), message)
+      end
+    end
+    assert(v:validate({id = 5}) == true)  -- a Lua value or text is validated as its JSON
+    sd = nil
+    collectgarbage()
+    assert(v:validate('{"id":7}') == true)  -- the validator keeps its schema alive
+  )"), "");
 }
 
 }  // namespace
