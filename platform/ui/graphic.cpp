@@ -113,7 +113,9 @@ std::shared_ptr<Material> Graphic::materialForRendering() {
   return m;
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+RectTransform* Graphic::rectTransform() const {
+  return attached() ? dynamic_cast<RectTransform*>(&transform()) : nullptr;
+}
 
 Canvas* Graphic::canvas() const {
   for (const SceneObject* o = &sceneObject(); o; o = o->parent()) {

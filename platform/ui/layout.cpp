@@ -283,7 +283,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
     } else {
       itemFlexibleMultiplier = surplus / m_TotalFlexible[axis];
     }
-  } else if (m_TotalMin[axis] != m_TotalPreferred[axis]) {
+  }
+  if (m_TotalMin[axis] != m_TotalPreferred[axis]) {
     minMaxLerp = std::clamp((size - m_TotalMin[axis]) / (m_TotalPreferred[axis] - m_TotalMin[axis]), 0.0f, 1.0f);
   }
   for (RectTransform* c : children) {

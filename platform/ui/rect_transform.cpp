@@ -216,7 +216,7 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
   UiScreenRay(camera, screenPoint, origin, direction);
   const Vector3 normal = rect.rotation() * Vector3::back();
   const float denom = Vector3::Dot(direction, normal);
-  if (std::fabs(denom) < 1e-12f) {
+  if (std::fabs(denom) < 1e-6f) {  // unit vectors: edge-on within float error
     worldPoint = Vector3::zero();
     return false;
   }
