@@ -14,6 +14,10 @@ find_package(Freetype REQUIRED)
 # Lua built as C++, so a Lua error unwinds C++ frames (destructors run).
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Physics: 3D collision queries and bodies on Bullet (single precision, as the engine's
+# floats), 2D bodies and contacts on Box2D.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(box2d 2.4 REQUIRED)
 
 if(FV_BUILD_TESTS)
   find_package(GTest REQUIRED)

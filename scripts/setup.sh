@@ -12,6 +12,8 @@ packages=(
   libglm-dev libfmt-dev
   # interface text metrics: FreeType and the default fonts (Latin, and the phone's CJK fallback)
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+  # physics: 3D (collision world, bodies) and 2D
+  libbullet-dev libbox2d-dev
   # SDK build tooling: XML manifests and resource files (sdk_core/xml_doc.h)
   libxml2-dev
   # tests and benchmarks
