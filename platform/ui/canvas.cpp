@@ -140,9 +140,10 @@ void Canvas::UpdatePlacement() {
     Vector3 pos;
     Quaternion rot;
     Vector2 view;
-    if (UiCameraView(worldCamera(), m_PlaneDistance, pos, rot, view)) {
-      // The rectangle keeps the screen's pixel size scaled down to fill the view.
-      const Vector2 size(w / m_ScaleFactor, h / m_ScaleFactor);
+    Vector2 pixels;
+    if (UiCameraView(worldCamera(), m_PlaneDistance, pos, rot, view, pixels)) {
+      // The rectangle keeps the viewport's pixel size (over the factor), scaled to fill the view.
+      const Vector2 size(pixels.x / m_ScaleFactor, pixels.y / m_ScaleFactor);
       const float s = view.y / size.y;
       rt->set_anchorMin({0, 0});
       rt->set_anchorMax({0, 0});

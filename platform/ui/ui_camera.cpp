@@ -5,7 +5,10 @@
 #define FV_UI_HAS_CAMERA 1
 #endif
 
+#include <cmath>
+
 #include "platform/core/screen.h"
+#include "platform/math/mathf.h"
 
 namespace fv::platform {
 
@@ -27,13 +30,15 @@ Vector2 UiWorldToScreen(const Camera* camera, const Vector3& world) {
   return Vector2(s.x, s.y);
 }
 
-bool UiCameraView(const Camera* camera, float distance, Vector3& position, Quaternion& rotation, Vector2& size) {
+bool UiCameraView(const Camera* camera, float distance, Vector3& position, Quaternion& rotation, Vector2& size,
+                  Vector2& pixels) {
   if (!UiCameraLive(camera)) return false;
   const Transform& t = camera->transform();
   position = t.position();
   rotation = t.rotation();
   const Rect px = camera->pixelRect();
-  const float aspect = px.height > 0 ? px.width / px.height : 1.0f;
+  pixels = Vector2(px.width, px.height);
+  const float aspect = camera->aspect();
   float h;
   if (camera->orthographic()) {
     h = camera->orthographicSize() * 2.0f;
@@ -55,7 +60,7 @@ void UiScreenRay(const Camera*, const Vector2& sp, Vector3& origin, Vector3& dir
   direction = Vector3::forward();
 }
 Vector2 UiWorldToScreen(const Camera*, const Vector3& world) { return Vector2(world.x, world.y); }
-bool UiCameraView(const Camera*, float, Vector3&, Quaternion&, Vector2&) { return false; }
+bool UiCameraView(const Camera*, float, Vector3&, Quaternion&, Vector2&, Vector2&) { return false; }
 bool UiCameraLive(const Camera*) { return false; }
 float UiCameraDepth(const Camera*) { return 0.0f; }
 Object* UiCameraObject(Camera*) { return nullptr; }

@@ -14,9 +14,10 @@ class Object;
 
 void UiScreenRay(const Camera* camera, const Vector2& screenPoint, Vector3& origin, Vector3& direction);
 Vector2 UiWorldToScreen(const Camera* camera, const Vector3& world);
-// The camera's pose and the size of its view (world units) at `distance` along forward;
-// false without a camera.
-bool UiCameraView(const Camera* camera, float distance, Vector3& position, Quaternion& rotation, Vector2& size);
+// The camera's pose, the size of its view (world units) at `distance` along forward and its
+// viewport in pixels; false without a camera.
+bool UiCameraView(const Camera* camera, float distance, Vector3& position, Quaternion& rotation, Vector2& size,
+                  Vector2& pixels);
 // Whether the camera is usable (exists, not destroyed, enabled).
 bool UiCameraLive(const Camera* camera);
 float UiCameraDepth(const Camera* camera);

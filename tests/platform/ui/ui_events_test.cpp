@@ -485,3 +485,37 @@ TEST_F(UiEventsTest, DebugLinesLastTheirDurationAndGizmosDrawInTheSceneView) {
 
 }  // namespace
 }  // namespace fv::platform::testing
+
+#include "platform/render/camera.h"
+
+namespace fv::platform::testing {
+namespace {
+
+TEST_F(UiEventsTest, CameraCanvasesRaycastThroughTheCameraByDistance) {
+  SceneObject* eye = SceneObject::Create("Eye");
+  Camera* camera = eye->AddComponent<Camera>();
+  // Two world canvases on the same sorting, one behind the other: the nearer is in front.
+  auto world = [&](const char* name, float z) {
+    SceneObject* c = MakeCanvas(name);
+    c->GetComponent<Canvas>()->set_renderMode(RenderMode::WorldSpace);
+    c->GetComponent<Canvas>()->set_worldCamera(camera);
+    RectTransform& rt = RectTransform::Of(*c);
+    rt.set_sizeDelta({4, 4});
+    rt.set_position({0, 0, z});
+    MakeImage(c, std::string(name) + "Image", {0, 0}, {4, 4});
+    return c;
+  };
+  world("Far", 20);
+  world("Near", 5);
+  Frames(1);
+  EXPECT_EQ(Hits({960, 540}), (Names{"NearImage", "FarImage"}));
+  EXPECT_EQ(Hits({5, 5}), Names{});
+  // Behind the camera: no hit.
+  SceneObject* behind = world("Behind", -5);
+  Frames(1);
+  EXPECT_EQ(Hits({960, 540}), (Names{"NearImage", "FarImage"}));
+  (void)behind;
+}
+
+}  // namespace
+}  // namespace fv::platform::testing

@@ -261,3 +261,45 @@ TEST_F(UiLayoutTest, GridPlacesCellsByCellSizeAndSpacing) {
 
 }  // namespace
 }  // namespace fv::platform::testing
+
+#include "platform/render/camera.h"
+
+namespace fv::platform::testing {
+namespace {
+
+// A camera-mode canvas stands planeDistance in front of its camera and fills the view, so
+// screen pixels still land on the same interface points.
+TEST_F(UiLayoutTest, CameraModeCanvasFillsTheViewAtThePlaneDistance) {
+  SceneObject* eye = SceneObject::Create("Eye");
+  eye->transform().set_position({5, 2, -3});
+  eye->transform().set_eulerAngles({0, 30, 0});
+  Camera* camera = eye->AddComponent<Camera>();
+  SceneObject* canvasObject = MakeCanvas();
+  Canvas* canvas = canvasObject->GetComponent<Canvas>();
+  canvas->set_renderMode(RenderMode::ScreenSpaceCamera);
+  canvas->set_worldCamera(camera);
+  canvas->set_planeDistance(10);
+  SceneObject* card = MakeRect(canvasObject, "Card", {400, -200}, {100, 100});
+  Frames(1);
+  RectTransform& root = RectTransform::Of(*canvasObject);
+  EXPECT_LT(Vector3::Distance(root.position(), eye->transform().position() + eye->transform().forward() * 10), 1e-3f);
+  const float viewHeight = 2 * 10 * std::tan(30 * Mathf::Deg2Rad);
+  EXPECT_NEAR(root.rect().height * root.localScale().y, viewHeight, 1e-3);
+  EXPECT_NEAR(root.rect().width, 1920, 1e-3);
+  // A pixel maps to the interface point it would in an overlay.
+  Vector2 local;
+  ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform::Of(*card), {960 + 400, 540 - 200},
+                                                                      camera, local));
+  EXPECT_NEAR(local.x, 0, 1e-2);
+  EXPECT_NEAR(local.y, 0, 1e-2);
+  const Vector2 screen = RectTransformUtility::WorldToScreenPoint(camera, RectTransform::Of(*card).position());
+  EXPECT_NEAR(screen.x, 1360, 1e-2);
+  EXPECT_NEAR(screen.y, 340, 1e-2);
+  // Without its camera the canvas is laid out as an overlay.
+  canvas->set_worldCamera(nullptr);
+  Frames(1);
+  EXPECT_NEAR(root.position().x, 960, 1e-3);
+}
+
+}  // namespace
+}  // namespace fv::platform::testing
