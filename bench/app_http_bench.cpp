@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/http_client.h"
+#include "app/http/http_client.h"
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/localization.h"
+#include "app/localization/localization.h"
 #include "platform/core/console.h"
 
 namespace fv {

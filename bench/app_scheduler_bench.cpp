@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/scheduler.h"
+#include "app/timers/scheduler.h"
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"

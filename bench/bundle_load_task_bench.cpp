@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle_cache.h"
-#include "engine/file_index.h"
-#include "engine/load_bundle_asset_task_async.h"
-#include "engine/load_bundle_task.h"
+#include "engine/bundles/bundle_cache.h"
+#include "engine/files/file_index.h"
+#include "engine/bundles/load_bundle_asset_task_async.h"
+#include "engine/bundles/load_bundle_task.h"
 
 #include "bench/bench_engine.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 

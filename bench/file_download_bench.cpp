@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine_config.h"
-#include "engine/file_index.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/http_download_files_task.h"
-#include "engine/update_files_task.h"
+#include "engine/core/engine_config.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/download/http_download_files_task.h"
+#include "engine/download/update_files_task.h"
 #include "platform/io/streaming_download.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_index.h"
-#include "engine/file_util.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_util.h"
 #include "platform/core/console.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordered_string_map.h"
-#include "engine/script_containers.h"
-#include "engine/script_containers_lua.h"
-#include "engine/string_key_map.h"
+#include "engine/containers/ordered_string_map.h"
+#include "engine/containers/script_containers.h"
+#include "engine/containers/script_containers_lua.h"
+#include "engine/containers/string_key_map.h"
 #include "platform/core/console.h"
 #include "platform/lua/lua_env.h"
 

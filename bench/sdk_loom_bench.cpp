@@ -12,7 +12,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/core/main_thread_dispatcher.h"
 #include "platform/core/runtime.h"
-#include "sdk_core/loom_util.h"
+#include "sdk_core/loom/loom_util.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sdk_core/obj_parser.h"
+#include "sdk_core/types/obj_parser.h"
 
 namespace bench {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/core/thread_pool.h"
-#include "sdk_core/aes_util.h"
-#include "sdk_core/qn_comm_util.h"
-#include "sdk_core/rsa_util.h"
+#include "sdk_core/web/aes_util.h"
+#include "sdk_core/util/qn_comm_util.h"
+#include "sdk_core/web/rsa_util.h"
 
 namespace {
 

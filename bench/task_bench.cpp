@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/coroutine_task.h"
+#include "engine/tasks/coroutine_task.h"
 #include "platform/core/routine.h"
 
 #include "bench/bench_engine.h"

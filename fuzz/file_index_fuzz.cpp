@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_index.h"
-#include "engine/file_names.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_names.h"
 #include "platform/core/console.h"
 
 using namespace fv;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/localization.h"
+#include "app/localization/localization.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

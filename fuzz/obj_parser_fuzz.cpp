@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/serialization/json_object_mapper.h"
-#include "sdk_core/obj_parser.h"
+#include "sdk_core/types/obj_parser.h"
 
 namespace fuzz_records {
 

@@ -1,8 +1,8 @@
 #include "presentation/presentation_services.h"
 
-#include "app/logos_controller.h"
-#include "app/main_application.h"
-#include "app/unload_splash.h"
+#include "app/boot/logos_controller.h"
+#include "app/hub/main_application.h"
+#include "app/boot/unload_splash.h"
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
 #include "presentation/audio_manager.h"

@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/base_resource_manager.h"
-#include "engine/bundle_proxy.h"
-#include "engine/engine_system.h"
-#include "engine/load_bundle_task.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/bundles/bundle_proxy.h"
+#include "engine/core/engine_system.h"
+#include "engine/bundles/load_bundle_task.h"
 #include "platform/assets/asset_bundle.h"
+#include "platform/assets/asset_path.h"
 #include "platform/assets/asset_load_operation.h"
 
 namespace fv {
 
 std::string SpriteAtlasLoader::BundleNameOf(const std::string& tag) {
-  std::string name = "prefab/spriteatlas/" + tag + ".x";
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
+  return platform::AssetPathKey("prefab/spriteatlas/" + tag + ".x");
 }
 
 std::string SpriteAtlasLoader::AssetNameOf(const std::string& tag) {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/main_application.h"
+#include "app/hub/main_application.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/sprite_assets.h"
 #include "platform/core/component.h"

@@ -14,7 +14,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   # physics: 3D (collision world, bodies) and 2D
   libbullet-dev libbox2d-dev
-  # SDK build tooling: XML manifests and resource files (sdk_core/xml_doc.h)
+  # SDK build tooling: XML manifests and resource files (sdk_core/buildtools/xml_doc.h)
   libxml2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

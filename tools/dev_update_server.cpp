@@ -15,7 +15,9 @@
 #include <thread>
 #include <tuple>
 
-#include "engine/version.h"
+#include "engine/files/file_util.h"
+#include "engine/files/version.h"
+#include "platform/assets/asset_path.h"
 
 namespace fv::tools {
 
@@ -24,14 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCheckPath = "/BI/open/getVersion.do";
-
-bool IsHex32(std::string_view text) {
-  if (text.size() != 32) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
 
 // Control characters as "?", so a request path cannot forge log lines.
 std::string Printable(std::string_view text) {
@@ -61,7 +55,7 @@ bool ParseIndexName(const std::string& name, DevUpdateOffer& offer) {
   offer.platform = stem.substr(0, versionAt);
   offer.version = stem.substr(versionAt + 1, md5At - versionAt - 1);
   offer.md5 = stem.substr(md5At + 1);
-  return IsHex32(offer.md5) && Version::IsVersion(offer.version, offer.major, offer.mid, offer.min);
+  return FileUtil::IsMd5Text(offer.md5) && Version::IsVersion(offer.version, offer.major, offer.mid, offer.min);
 }
 
 }  // namespace
@@ -146,14 +140,7 @@ std::map<std::string, DevUpdateOffer> DevUpdateServer::ScanTree(const fs::path& 
 fs::path DevUpdateServer::ResolveInTree(const fs::path& tree, const std::string& path) {
   if (path.size() < 2 || path.front() != '/') return {};
   const std::string relative = path.substr(1);
-  if (relative.find('\0') != std::string::npos || relative.find('\\') != std::string::npos) return {};
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    const std::size_t end = std::min(relative.find('/', start), relative.size());
-    const std::string_view segment(relative.data() + start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return {};
-    start = end + 1;
-  }
+  if (!platform::IsSafeAssetPath(relative)) return {};
   std::error_code ec;
   const fs::path root = fs::canonical(tree, ec);
   if (ec) return {};

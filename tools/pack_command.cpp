@@ -10,12 +10,14 @@
 
 #include <openssl/evp.h>
 
-#include "engine/file_names.h"
-#include "engine/file_util.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/assets/bundle_format.h"
+#include "platform/io/file_io.h"
+#include "tools/command_help.h"
 #include "tools/pack_content.h"
 #include "tools/pack_files.h"
 
@@ -76,9 +78,9 @@ bool CheckAssets(const std::vector<BundleAsset>& assets, std::string& error) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
-  const FileUtil::ReplaceResult result = FileUtil::SafeReplace(target.string(), bytes);
-  if (!result.ok) error = "cannot write " + target.string() + ": " + result.error;
-  return result.ok;
+  const platform::AtomicWriteResult written = platform::WriteFileAtomically(target.string(), bytes);
+  if (!written) error = "cannot write " + target.string() + ": " + written.error;
+  return written.ok;
 }
 
 std::string Md5Hex(std::string_view bytes) {
@@ -125,10 +127,11 @@ int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std:
   static constexpr const char* kUsage =
       "usage: fernvale pack bundle <content folder> <out folder> [--name <file name>] [--plain-name]\n"
       "       fernvale pack content <content folder> <out folder> --version <x.y.z> [--platform <name>]\n"
-      "                             [--update-tree <folder>] [--quiet]\n";
+      "                             [--asset-root <path>] [--update-tree <folder>] [--quiet]\n";
   if (!args.empty() && args[0] == "content") {
     return RunPackContentCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   }
+  if (AsksForHelp(args)) return PrintHelp(kUsage, out);
   if (args.empty() || args[0] != "bundle") {
     err << kUsage;
     return 2;

@@ -12,7 +12,7 @@
 // bundle is written as `<out folder>/<stored name>` and one line is printed, TAB-separated
 // like a file index line: file name, content hash, MD5 (32 upper-case hex digits), size.
 // The file name defaults to the folder's name in lower case with ".x"; the stored name is
-// `StoredFileName` (engine/file_names.h: "bin.x" → "bin.<hash>.x"), or the file name itself
+// `StoredFileName` (engine/files/file_names.h: "bin.x" → "bin.<hash>.x"), or the file name itself
 // with --plain-name. Packing the same content again gives the same
 // bytes.
 

@@ -6,13 +6,14 @@
 #include <set>
 #include <system_error>
 
-#include "engine/file_index.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
-#include "engine/version.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/files/version.h"
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/bundle_format.h"
+#include "tools/command_help.h"
 #include "tools/pack_files.h"
 
 namespace fv::tools {
@@ -283,6 +284,7 @@ int RunPackContentCommand(const std::vector<std::string>& args, std::ostream& ou
       "usage: fernvale pack content <content folder> <out folder> --version <x.y.z> [--platform "
       "<name>]\n"
       "                             [--asset-root <path>] [--update-tree <folder>] [--quiet]\n";
+  if (AsksForHelp(args)) return PrintHelp(kUsage, out);
   PackContentParams params;
   bool quiet = false;
   bool haveVersion = false;

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/game_const.h"
-#include "app/launcher.h"
-#include "app/localization_components.h"
+#include "app/config/game_const.h"
+#include "app/boot/launcher.h"
+#include "app/localization/localization_components.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"
@@ -28,6 +28,7 @@
 #include "platform/io/web_request_security.h"
 #include "platform/ui/ui_graphics.h"
 #include "presentation/presentation_services.h"
+#include "tools/command_help.h"
 
 namespace fv::tools {
 namespace {
@@ -186,6 +187,7 @@ void RegisterProgramServices() {
 }  // namespace
 
 int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (AsksForHelp(args)) return PrintHelp(kUsage, out);
   RunOptions o;
   if (std::string error = Parse(args, o); !error.empty()) {
     err << "fernvale run: " << error << "\n" << kUsage;

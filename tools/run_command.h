@@ -1,12 +1,12 @@
 #pragma once
-// `fernvale run`: boots the engine runtime and runs frames.
+// `fernvale run`: boots the game on shipped content and plays it until the scripts quit.
 //
-//   fernvale run [--frames N] [--virtual-clock]
+//   fernvale run [--content <folder>] [--data <folder>] [--frames N] [--virtual-clock] ...
 //
-// makes the runtime, loads the empty first scene "Boot" and runs N frames (default 60) paced
-// in real time at 60 frames per second, or as fast as it goes under the virtual clock
-// (1/60 s a frame) with --virtual-clock. A quit asked for by the game ends the run early.
-// Prints one summary line and returns 0; a bad option prints the usage and returns 2.
+// (the options are in the usage, `fernvale run --help`). Installs the launch services, loads
+// the first scene "Launch" and steps frames, paced at the target frame rate or as fast as
+// they go on a virtual clock; returns 0 when the scripts quit, 1 when the time limit passes
+// first or the content cannot be read, 2 with the usage on standard error for a bad option.
 
 #include <iosfwd>
 #include <string>

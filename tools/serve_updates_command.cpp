@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "tools/command_help.h"
 #include "tools/dev_update_server.h"
 
 namespace fv::tools {
@@ -18,8 +19,10 @@ std::atomic<bool> g_StopAsked{false};
 
 extern "C" void AskStop(int) { g_StopAsked.store(true); }
 
+constexpr const char* kUsage = "usage: fernvale serve-updates <update tree> [--port N] [--version x.y.z]\n";
+
 int Usage(std::ostream& err) {
-  err << "usage: fernvale serve-updates <update tree> [--port N] [--version x.y.z]\n";
+  err << kUsage;
   return 2;
 }
 
@@ -41,6 +44,7 @@ void WaitForStopSignal() {
 
 int RunServeUpdatesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                            const std::function<void(DevUpdateServer&)>& serveUntil) {
+  if (AsksForHelp(args)) return PrintHelp(kUsage, out);
   DevUpdateServer::Options options;
   bool haveTree = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

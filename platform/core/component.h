@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/core/object.h"
+#include "platform/core/reference_fields.h"
 #include "platform/core/routine.h"
 
 namespace fv::platform {
@@ -71,6 +72,11 @@ class Component : public Object {
   // settings. Components that can be copied return `CloneAs<TheirType>()`; the default
   // returns null and such a component is left out of copies (with a warning).
   virtual std::unique_ptr<Component> Clone() const;
+
+  // Lists the handles this component keeps to scene objects and components, so a copy can
+  // point them at its own objects (reference_fields.h shows how a class lists them). An
+  // override calls its base class's first. The default lists none.
+  virtual void VisitReferences(ReferenceVisitor& fields) { (void)fields; }
 
  protected:
   Component();

@@ -15,6 +15,7 @@
 #include "platform/core/application.h"
 #include "platform/core/console.h"
 #include "platform/core/player_prefs_format.h"
+#include "platform/io/file_io.h"
 
 namespace fv::platform {
 
@@ -63,51 +64,6 @@ PrefEntries LoadFile(const std::string& path) {
   return {};
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Temporary file, fsync, rename, fsync of the folder: the old file stays whole until the
-// new one is on disk.
-bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-  const std::filesystem::path target(path);
-  std::error_code ec;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ::close(fd);
-  if (!written) {
-    error = std::strerror(savedErrno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);  // the rename itself reaches the disk
-    ::close(dir);
-  }
-  return true;
-}
 
 // The store for the current preference file, read on first use. The caller holds the lock.
 PrefEntries& Loaded(PrefsState& s) {
@@ -187,9 +143,11 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
   return WithStore([](PrefsState& s, PrefEntries& entries) {
     if (!s.dirty) return true;
-    std::string error;
-    if (!WriteAtomically(*s.loadedFrom, detail::EncodePreferences(entries), error)) {
-      Console::Error("PlayerPrefs: could not save " + *s.loadedFrom + ": " + error);
+    // Private to the player: the file may hold tokens the game keeps.
+    const AtomicWriteResult written =
+        WriteFileAtomically(*s.loadedFrom, detail::EncodePreferences(entries), AtomicWriteOptions{.mode = 0600});
+    if (!written) {
+      Console::Error("PlayerPrefs: could not save " + *s.loadedFrom + ": " + written.error);
       return false;
     }
     s.dirty = false;

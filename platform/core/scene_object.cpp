@@ -1,6 +1,7 @@
 #include "platform/core/scene_object.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/console.h"
 #include "platform/core/lifecycle_private.h"
@@ -360,10 +361,30 @@ bool SceneObject::SendMessage(std::string_view method, std::string_view text) {
 
 // ---- copies ------------------------------------------------------------------------------
 
+namespace {
+// Points the copy's handles that name the original's objects at their counterparts.
+class CopyRemap final : public ReferenceVisitor {
+ public:
+  // Null for an original part that was left out of the copy.
+  std::unordered_map<const Object*, Object*> counterparts;
+  std::vector<Component*> copies;
+
+  void Run() {
+    for (Component* c : copies) c->VisitReferences(*this);
+  }
+
+ protected:
+  Object* Visit(Object& object) override {
+    const auto it = counterparts.find(&object);
+    return it == counterparts.end() ? &object : it->second;
+  }
+};
+}  // namespace
+
 SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* parent) {
   if (original.IsDestroyed()) return nullptr;
   struct Copy {
-    static std::unique_ptr<SceneObject> Of(const SceneObject& src, std::string name) {
+    static std::unique_ptr<SceneObject> Of(const SceneObject& src, std::string name, CopyRemap& remap) {
       std::unique_ptr<SceneObject> o(new SceneObject(std::move(name)));
       if (typeid(*src.m_Transform) != typeid(Transform)) {
         std::unique_ptr<Transform> t = src.m_Transform->CloneTransform();
@@ -372,6 +393,8 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* 
         o->m_Components[0] = std::move(t);
         o->m_Transform = static_cast<Transform*>(o->m_Components[0].get());
       }
+      remap.counterparts.emplace(&src, o.get());
+      remap.counterparts.emplace(src.m_Transform, o->m_Transform);
       o->m_Tag = src.m_Tag;
       o->m_Layer = src.m_Layer;
       o->m_ActiveSelf = src.m_ActiveSelf;
@@ -382,6 +405,7 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* 
       for (const auto& c : src.m_Components) {
         if (c.get() == src.m_Transform) continue;
         std::unique_ptr<Component> copy = c->Clone();
+        remap.counterparts.emplace(c.get(), copy.get());
         if (!copy) {
           Console::Warning("Instantiate: a component of '" + src.name() + "' cannot be copied and was left out");
           continue;
@@ -389,10 +413,11 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* 
         copy->m_Owner = o.get();
         copy->set_name(o->name());
         Lifecycle::Register(copy.get());
+        remap.copies.push_back(copy.get());
         o->m_Components.push_back(std::move(copy));
       }
       for (const auto& child : src.m_Children) {
-        std::unique_ptr<SceneObject> c = Of(*child, child->name());
+        std::unique_ptr<SceneObject> c = Of(*child, child->name(), remap);
         c->m_Parent = o.get();
         o->m_Children.push_back(std::move(c));
       }
@@ -400,7 +425,11 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* 
     }
   };
   if (parent && (parent->m_Destroying || parent->IsDestroyed())) parent = nullptr;
-  return Adopt(Copy::Of(original, original.name() + "(Clone)"), parent);
+  CopyRemap remap;
+  std::unique_ptr<SceneObject> copy = Copy::Of(original, original.name() + "(Clone)", remap);
+  // Before anything wakes, so Awake already sees the copy's own objects.
+  remap.Run();
+  return Adopt(std::move(copy), parent);
 }
 
 // ---- destruction -------------------------------------------------------------------------

@@ -21,10 +21,10 @@ bool BeginScriptCall(const LuaRef& fn, lua_State*& L, int& top) {
   return true;
 }
 
-bool FinishScriptCall(lua_State* L, int nargs, int nresults, int top) {
+bool FinishScriptCall(lua_State* L, int nargs, int nresults, int top, bool report) {
   const int status = lua_pcall(L, nargs, nresults, top + 1);
   if (status != LUA_OK) {
-    LuaEnv::Report(LuaStatusFromCall(L, status), "script callback");
+    if (report) LuaEnv::Report(LuaStatusFromCall(L, status), "script callback");
     lua_settop(L, top);
     return false;
   }

@@ -33,9 +33,10 @@ namespace lua_detail {
 // Pushes the message handler and the function; false (nothing left pushed) when the
 // function's VM is gone or this is not the main thread. `top` gets the height to restore.
 bool BeginScriptCall(const LuaRef& fn, lua_State*& L, int& top);
-// Runs the protected call; on failure reports it and restores the stack. True on success,
-// with `nresults` values above `top + 1`.
-bool FinishScriptCall(lua_State* L, int nargs, int nresults, int top);
+// Runs the protected call; on failure reports it (unless `report` is false: callers whose
+// rule is to fail in silence) and restores the stack. True on success, with `nresults`
+// values above `top + 1`.
+bool FinishScriptCall(lua_State* L, int nargs, int nresults, int top, bool report = true);
 void ReportBadResult(lua_State* L, int index, const std::string& expected);
 }  // namespace lua_detail
 

@@ -73,6 +73,10 @@ void Destroy(Object* object, float delay) { Object::Destroy(object, delay); }
 
 }  // namespace
 
+Component* FindComponentByScriptName(lua_State* L, const SceneObject& object, std::string_view name) {
+  return ComponentNamed(L, object, name);
+}
+
 void BindSceneObjects(LuaEnv& env) {
   LuaClass<Object>(env, "Object").Function("Destroy", &Destroy, LuaDefaults(0.0f));
 

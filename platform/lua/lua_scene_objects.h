@@ -11,12 +11,17 @@
 // it on that component.
 
 #include <memory>
+#include <string_view>
+
+struct lua_State;
 
 #include "platform/core/routine.h"
 
 namespace fv::platform {
 
 class LuaEnv;
+class Component;
+class SceneObject;
 
 // An engine routine not yet started, shared with the script that holds it. Starting it
 // takes the routine out, so it starts at most once.
@@ -36,5 +41,9 @@ class LuaRoutine {
 // Registers `SceneObject`, `Component`, `Transform`, `Scene`, `Routine`, `Coroutine` and
 // `Object.Destroy` with a VM.
 void BindSceneObjects(LuaEnv& env);
+
+// The first component of `object` whose script class, or one of its bases, is `name` in the
+// VM of `L` (what `GetComponent(name)` finds); null when there is none.
+Component* FindComponentByScriptName(lua_State* L, const SceneObject& object, std::string_view name);
 
 }  // namespace fv::platform

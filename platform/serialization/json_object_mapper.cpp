@@ -77,10 +77,9 @@ int NestingDepth(std::string_view text) {
 }
 
 template <class Json>
-bool ParseWithDepthLimit(std::string_view text, Json& out, std::string& error) {
-  // The parser itself is iterative; the limit protects the recursive walks after it.
-  if (NestingDepth(text) > JsonObjectMapper::kMaxDepth) {
-    error = "JSON: nested deeper than " + std::to_string(JsonObjectMapper::kMaxDepth) + " levels";
+bool ParseWithDepthLimit(std::string_view text, Json& out, std::string& error, int maxDepth) {
+  if (NestingDepth(text) > maxDepth) {
+    error = "JSON: nested deeper than " + std::to_string(maxDepth) + " levels";
     return false;
   }
   try {
@@ -94,12 +93,13 @@ bool ParseWithDepthLimit(std::string_view text, Json& out, std::string& error) {
 
 }  // namespace
 
-bool JsonObjectMapper::ParseText(std::string_view text, nlohmann::json& out, std::string& error) {
-  return ParseWithDepthLimit(text, out, error);
+bool JsonObjectMapper::ParseText(std::string_view text, nlohmann::json& out, std::string& error, int maxDepth) {
+  return ParseWithDepthLimit(text, out, error, maxDepth);
 }
 
-bool JsonObjectMapper::ParseText(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
-  return ParseWithDepthLimit(text, out, error);
+bool JsonObjectMapper::ParseText(std::string_view text, nlohmann::ordered_json& out, std::string& error,
+                                 int maxDepth) {
+  return ParseWithDepthLimit(text, out, error, maxDepth);
 }
 
 }  // namespace fv::platform

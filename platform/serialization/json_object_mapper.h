@@ -143,9 +143,12 @@ class JsonObjectMapper {
     return Write<nlohmann::ordered_json>(value).dump(indent);
   }
 
-  // JSON text into a tree, refusing nesting deeper than `kMaxDepth` levels.
-  static bool ParseText(std::string_view text, nlohmann::json& out, std::string& error);
-  static bool ParseText(std::string_view text, nlohmann::ordered_json& out, std::string& error);
+  // JSON text into a tree, refusing nesting deeper than `maxDepth` levels (the one nesting
+  // check of every JSON text the system parses into a tree: the parser is iterative, the
+  // limit protects the recursive walks after it).
+  static bool ParseText(std::string_view text, nlohmann::json& out, std::string& error, int maxDepth = kMaxDepth);
+  static bool ParseText(std::string_view text, nlohmann::ordered_json& out, std::string& error,
+                        int maxDepth = kMaxDepth);
 
  private:
   template <class T, class Json>

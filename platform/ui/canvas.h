@@ -20,6 +20,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/reference_fields.h"
 #include "platform/math/vector2.h"
 
 namespace fv::platform {
@@ -92,6 +93,11 @@ class Canvas : public Component {
   // "overrideSorting", "scaleFactor", "referencePixelsPerUnit".
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override;
+  // worldCamera.
+  void VisitReferences(ReferenceVisitor& fields) override {
+    Component::VisitReferences(fields);
+    fields(m_WorldCamera);
+  }
 
  protected:
   void Awake() override;

@@ -14,12 +14,12 @@ void BindSkeletonClasses(LuaEnv& env) {
       .Property("IsComplete", [](const TrackEntry& e) { return e.IsComplete(); })
       .Property("AnimationName", [](const TrackEntry& e) { return e.animation().name; });
   // Every VM has `Component` from its creation (lua_scene_objects.h).
-  LuaClass<SkeletonAnimation>(env, "Spine.Unity.SkeletonAnimation")
+  LuaClass<SkeletonAnimation>(env, "Spine.SkeletonAnimation")
       .Base<Component>()
       .Property("culling", &SkeletonAnimation::culling, &SkeletonAnimation::set_culling)
       .Property("IsValid", [](const SkeletonAnimation& s) { return s.IsValid(); })
       .Method("Initialize", [](SkeletonAnimation& s, bool overwrite) { s.Initialize(overwrite); });
-  LuaClass<SkeletonGraphic>(env, "Spine.Unity.SkeletonGraphic")
+  LuaClass<SkeletonGraphic>(env, "Spine.SkeletonGraphic")
       .Base<Component>()
       .Property("IsValid", [](const SkeletonGraphic& s) { return s.IsValid(); })
       .Method("Initialize", [](SkeletonGraphic& s, bool overwrite) { s.Initialize(overwrite); });

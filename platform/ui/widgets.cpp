@@ -111,7 +111,7 @@ Selectable::Selectable(const Selectable& other)
       m_TargetGraphicPath(other.m_TargetGraphicPath) {}
 
 void Selectable::Awake() {
-  if (!m_TargetGraphicPath.empty()) {
+  if (!m_TargetGraphic && !m_TargetGraphicPath.empty()) {
     m_TargetGraphic = FindBelow<Graphic>(sceneObject(), m_TargetGraphicPath, "Selectable.targetGraphic");
   }
   if (!m_TargetGraphic.WasSet()) m_TargetGraphic = GetComponent<Graphic>();
@@ -253,6 +253,11 @@ bool Selectable::ApplySelectableFields(const nlohmann::json& fields, std::string
   return true;
 }
 
+void Selectable::VisitReferences(ReferenceVisitor& fields) {
+  Component::VisitReferences(fields);
+  fields(m_TargetGraphic);
+}
+
 // ---- Button -------------------------------------------------------------------------------------
 
 Button::Button(const Button& other) : Selectable(other) {
@@ -297,6 +302,8 @@ Slider::Slider(const Slider& other)
       m_Max(other.m_Max),
       m_WholeNumbers(other.m_WholeNumbers),
       m_Direction(other.m_Direction),
+      m_FillRect(other.m_FillRect),
+      m_HandleRect(other.m_HandleRect),
       m_FillPath(other.m_FillPath),
       m_HandlePath(other.m_HandlePath) {
   m_OnValueChanged->persistentCalls() = other.m_OnValueChanged->persistentCalls();
@@ -304,8 +311,8 @@ Slider::Slider(const Slider& other)
 
 void Slider::Awake() {
   Selectable::Awake();
-  if (!m_FillPath.empty()) m_FillRect = RectBelow(sceneObject(), m_FillPath, "Slider.fillRect");
-  if (!m_HandlePath.empty()) m_HandleRect = RectBelow(sceneObject(), m_HandlePath, "Slider.handleRect");
+  if (!m_FillRect && !m_FillPath.empty()) m_FillRect = RectBelow(sceneObject(), m_FillPath, "Slider.fillRect");
+  if (!m_HandleRect && !m_HandlePath.empty()) m_HandleRect = RectBelow(sceneObject(), m_HandlePath, "Slider.handleRect");
   UpdateVisuals();
 }
 
@@ -446,6 +453,11 @@ bool Slider::ApplyFields(const nlohmann::json& fields, std::string& error) {
   return true;
 }
 
+void Slider::VisitReferences(ReferenceVisitor& fields) {
+  Selectable::VisitReferences(fields);
+  fields(m_FillRect, m_HandleRect);
+}
+
 // ---- Scrollbar -------------------------------------------------------------------------------------
 
 Scrollbar::Scrollbar(const Scrollbar& other)
@@ -454,13 +466,16 @@ Scrollbar::Scrollbar(const Scrollbar& other)
       m_Size(other.m_Size),
       m_Steps(other.m_Steps),
       m_Direction(other.m_Direction),
+      m_HandleRect(other.m_HandleRect),
       m_HandlePath(other.m_HandlePath) {
   m_OnValueChanged->persistentCalls() = other.m_OnValueChanged->persistentCalls();
 }
 
 void Scrollbar::Awake() {
   Selectable::Awake();
-  if (!m_HandlePath.empty()) m_HandleRect = RectBelow(sceneObject(), m_HandlePath, "Scrollbar.handleRect");
+  if (!m_HandleRect && !m_HandlePath.empty()) {
+    m_HandleRect = RectBelow(sceneObject(), m_HandlePath, "Scrollbar.handleRect");
+  }
   UpdateVisuals();
 }
 
@@ -559,10 +574,19 @@ bool Scrollbar::ApplyFields(const nlohmann::json& fields, std::string& error) {
   return true;
 }
 
+void Scrollbar::VisitReferences(ReferenceVisitor& fields) {
+  Selectable::VisitReferences(fields);
+  fields(m_HandleRect);
+}
+
 // ---- ScrollRect -------------------------------------------------------------------------------------
 
 ScrollRect::ScrollRect(const ScrollRect& other)
     : Component(other),
+      m_Content(other.m_Content),
+      m_Viewport(other.m_Viewport),
+      m_HorizontalBar(other.m_HorizontalBar),
+      m_VerticalBar(other.m_VerticalBar),
       m_ContentPath(other.m_ContentPath),
       m_ViewportPath(other.m_ViewportPath),
       m_HorizontalBarPath(other.m_HorizontalBarPath),
@@ -578,13 +602,20 @@ ScrollRect::ScrollRect(const ScrollRect& other)
 }
 
 void ScrollRect::Awake() {
-  if (!m_ContentPath.empty()) m_Content = RectBelow(sceneObject(), m_ContentPath, "ScrollRect.content");
-  if (!m_ViewportPath.empty()) m_Viewport = RectBelow(sceneObject(), m_ViewportPath, "ScrollRect.viewport");
-  if (!m_HorizontalBarPath.empty()) {
-    set_horizontalScrollbar(FindBelow<Scrollbar>(sceneObject(), m_HorizontalBarPath, "ScrollRect.horizontalScrollbar"));
+  if (!m_Content && !m_ContentPath.empty()) m_Content = RectBelow(sceneObject(), m_ContentPath, "ScrollRect.content");
+  if (!m_Viewport && !m_ViewportPath.empty()) {
+    m_Viewport = RectBelow(sceneObject(), m_ViewportPath, "ScrollRect.viewport");
   }
-  if (!m_VerticalBarPath.empty()) {
-    set_verticalScrollbar(FindBelow<Scrollbar>(sceneObject(), m_VerticalBarPath, "ScrollRect.verticalScrollbar"));
+  if (!m_HorizontalBar && !m_HorizontalBarPath.empty()) {
+    m_HorizontalBar = FindBelow<Scrollbar>(sceneObject(), m_HorizontalBarPath, "ScrollRect.horizontalScrollbar");
+  }
+  if (!m_VerticalBar && !m_VerticalBarPath.empty()) {
+    m_VerticalBar = FindBelow<Scrollbar>(sceneObject(), m_VerticalBarPath, "ScrollRect.verticalScrollbar");
+  }
+  // The bars' listeners belong to this instance (a copy's bars come without them).
+  if (!m_BarsHooked) {
+    set_horizontalScrollbar(horizontalScrollbar());
+    set_verticalScrollbar(verticalScrollbar());
   }
 }
 
@@ -600,6 +631,7 @@ Scrollbar* ScrollRect::verticalScrollbar() const { return dynamic_cast<Scrollbar
 
 void ScrollRect::set_horizontalScrollbar(Scrollbar* s) {
   m_HorizontalBar = s;
+  m_BarsHooked = m_BarsHooked || attached();
   if (s) {
     Ref<Component> self(this);
     s->onValueChanged()->AddListener([self](float v) {
@@ -609,6 +641,7 @@ void ScrollRect::set_horizontalScrollbar(Scrollbar* s) {
 }
 void ScrollRect::set_verticalScrollbar(Scrollbar* s) {
   m_VerticalBar = s;
+  m_BarsHooked = m_BarsHooked || attached();
   if (s) {
     Ref<Component> self(this);
     s->onValueChanged()->AddListener([self](float v) {
@@ -875,6 +908,11 @@ bool ScrollRect::ApplyFields(const nlohmann::json& fields, std::string& error) {
   return true;
 }
 
+void ScrollRect::VisitReferences(ReferenceVisitor& fields) {
+  Component::VisitReferences(fields);
+  fields(m_Content, m_Viewport, m_HorizontalBar, m_VerticalBar);
+}
+
 // ---- InputField --------------------------------------------------------------------------------
 
 InputField::InputField(const InputField& other)
@@ -884,6 +922,8 @@ InputField::InputField(const InputField& other)
       m_ContentType(other.m_ContentType),
       m_LineType(other.m_LineType),
       m_ReadOnly(other.m_ReadOnly),
+      m_TextComponent(other.m_TextComponent),
+      m_Placeholder(other.m_Placeholder),
       m_TextPath(other.m_TextPath),
       m_PlaceholderPath(other.m_PlaceholderPath) {
   m_OnValueChanged->persistentCalls() = other.m_OnValueChanged->persistentCalls();
@@ -892,8 +932,8 @@ InputField::InputField(const InputField& other)
 
 void InputField::Awake() {
   Selectable::Awake();
-  if (!m_TextPath.empty()) m_TextComponent = FindBelow<Text>(sceneObject(), m_TextPath, "InputField.textComponent");
-  if (!m_PlaceholderPath.empty()) {
+  if (!m_TextComponent && !m_TextPath.empty()) m_TextComponent = FindBelow<Text>(sceneObject(), m_TextPath, "InputField.textComponent");
+  if (!m_Placeholder && !m_PlaceholderPath.empty()) {
     m_Placeholder = FindBelow<Graphic>(sceneObject(), m_PlaceholderPath, "InputField.placeholder");
   }
   Show();
@@ -1086,4 +1126,11 @@ bool InputField::ApplyFields(const nlohmann::json& fields, std::string& error) {
   return true;
 }
 
+}  // namespace fv::platform
+
+namespace fv::platform {
+void InputField::VisitReferences(ReferenceVisitor& fields) {
+  Selectable::VisitReferences(fields);
+  fields(m_TextComponent, m_Placeholder);
+}
 }  // namespace fv::platform

@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/reference_fields.h"
 #include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/math/vector2.h"
@@ -78,6 +79,8 @@ class Selectable : public Component,
   void OnSelect(BaseEventData& e) override;
   void OnDeselect(BaseEventData& e) override;
   void OnMove(AxisEventData& e) override;
+  // targetGraphic.
+  void VisitReferences(ReferenceVisitor& fields) override;
 
  protected:
   void Awake() override;
@@ -154,6 +157,8 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   void OnPointerDown(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
+  // targetGraphic, fillRect, handleRect.
+  void VisitReferences(ReferenceVisitor& fields) override;
 
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<Slider>(); }
@@ -198,6 +203,8 @@ class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandl
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
+  // targetGraphic, handleRect.
+  void VisitReferences(ReferenceVisitor& fields) override;
 
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<Scrollbar>(); }
@@ -271,6 +278,8 @@ class ScrollRect : public Component, public IInitializePotentialDragHandler, pub
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
   void OnScroll(PointerEventData& e) override;
+  // content, viewport, horizontalScrollbar, verticalScrollbar.
+  void VisitReferences(ReferenceVisitor& fields) override;
 
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<ScrollRect>(); }
@@ -299,6 +308,7 @@ class ScrollRect : public Component, public IInitializePotentialDragHandler, pub
   float m_ScrollSensitivity = 1.0f;
   Vector2 m_Velocity;
   bool m_Dragging = false;
+  bool m_BarsHooked = false;  // this instance's listeners are on its bars
   Vector2 m_PointerStart, m_ContentStart, m_PrevPosition;
   std::shared_ptr<EventList<Vector2>> m_OnValueChanged = std::make_shared<EventList<Vector2>>();
 };
@@ -352,6 +362,8 @@ class InputField : public Selectable, public IUpdateSelectedHandler, public IPoi
   void OnPointerClick(PointerEventData& e) override;
   void OnUpdateSelected(BaseEventData& e) override;
   void OnSubmit(BaseEventData& e) override;
+  // targetGraphic, textComponent, placeholder.
+  void VisitReferences(ReferenceVisitor& fields) override;
 
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<InputField>(); }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/engine_system.h"
+#include "engine/core/engine_system.h"
 #include "platform/core/component.h"
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/log_manager.h"
-#include "app/logic_context.h"
-#include "app/main_application.h"
-#include "engine/resource_manager.h"
+#include "app/logging/log_manager.h"
+#include "app/hub/logic_context.h"
+#include "app/hub/main_application.h"
+#include "engine/bundles/resource_manager.h"
 #include "platform/assets/sprite_assets.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/application.h"

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/file_names.h"
-#include "engine/file_util.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
 #include "platform/core/console.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pack_content.h"

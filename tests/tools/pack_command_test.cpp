@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/file_names.h"
+#include "engine/files/file_names.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/settings_asset.h"

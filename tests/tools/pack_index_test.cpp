@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/file_index.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"

@@ -10,14 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "app/bridge_core.h"
-#include "app/launcher.h"
-#include "app/loading_view.h"
-#include "app/local_storage.h"
-#include "app/new_app_processor.h"
-#include "engine/dev_resource_manager.h"
-#include "engine/engine_system.h"
-#include "engine/misuse_errors.h"
+#include "app/boot/bridge_core.h"
+#include "app/boot/launcher.h"
+#include "app/boot/loading_view.h"
+#include "app/config/local_storage.h"
+#include "app/boot/new_app_processor.h"
+#include "engine/bundles/dev_resource_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/core/player_prefs.h"
 #include "platform/ui/ui_graphics.h"
 #include "tests/app/boot/boot_fixture.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/dev_launcher.h"
-#include "app/engine_behaviour.h"
-#include "engine/engine_system.h"
+#include "app/boot/dev_launcher.h"
+#include "app/boot/engine_behaviour.h"
+#include "engine/core/engine_system.h"
 #include "platform/core/input.h"
 #include "tests/app/boot/boot_fixture.h"
 

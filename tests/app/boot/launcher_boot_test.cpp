@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher.h"
-#include "app/loading_view.h"
-#include "app/local_storage.h"
-#include "app/localization.h"
-#include "engine/engine_system.h"
-#include "engine/version.h"
+#include "app/boot/launcher.h"
+#include "app/boot/loading_view.h"
+#include "app/config/local_storage.h"
+#include "app/localization/localization.h"
+#include "engine/core/engine_system.h"
+#include "engine/files/version.h"
 #include "tests/app/boot/boot_fixture.h"
 #include "tools/pack_content.h"
 

@@ -1,17 +1,17 @@
 // Configuration switches: the configuration text, the key-value listing, the remote fetch
 // against a real server on 127.0.0.1, and the deep-link rule.
 
-#include "app/config_manager.h"
+#include "app/config/config_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
-#include "app/crash_manager.h"
-#include "app/game_const.h"
-#include "app/logic_context.h"
-#include "app/sync_rpc.h"
+#include "app/logging/crash_manager.h"
+#include "app/config/game_const.h"
+#include "app/hub/logic_context.h"
+#include "app/http/sync_rpc.h"
 #include "platform/assets/resources.h"
 #include "tests/app/support/app_fixture.h"
 #include "tests/app/support/recording_delegates.h"

@@ -1,7 +1,7 @@
 // The main-loop driver: the contract of global script functions, the order of the calls in
 // a frame, and that no script error stops the loop.
 
-#include "app/script.h"
+#include "app/driver/script.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/crash_manager.h"
-#include "engine/lua_script_mgr.h"
+#include "app/logging/crash_manager.h"
+#include "engine/lua/lua_script_mgr.h"
 #include "platform/core/input.h"
 #include "platform/core/time.h"
 #include "platform/lua/lua_ref.h"

@@ -2,7 +2,7 @@
 // analytics report of GET and PUT failures, headers, argument checks, and many requests in
 // flight without blocking frames.
 
-#include "app/http_client.h"
+#include "app/http/http_client.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform_delegates.h"
+#include "app/hub/platform_delegates.h"
 #include "platform/io/web_request.h"
 #include "tests/app/support/app_fixture.h"
 #include "tests/app/support/recording_delegates.h"

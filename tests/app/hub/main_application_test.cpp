@@ -2,7 +2,7 @@
 // analytics forwarders and the error-report rate limit, the scene breadcrumbs, the player
 // id, the two ways to quit, and the game start.
 
-#include "app/main_application.h"
+#include "app/hub/main_application.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,23 @@
 #include <string>
 #include <vector>
 
-#include "app/config_manager.h"
-#include "app/crash_manager.h"
-#include "app/local_storage.h"
-#include "app/log_manager.h"
-#include "app/logic_context.h"
-#include "app/script.h"
-#include "app/x_debug.h"
-#include "engine/lua_script_mgr.h"
+#include "app/config/config_manager.h"
+#include "app/logging/crash_manager.h"
+#include "app/config/local_storage.h"
+#include "app/logging/log_manager.h"
+#include "app/hub/logic_context.h"
+#include "app/driver/script.h"
+#include "app/logging/x_debug.h"
+#include "engine/lua/lua_script_mgr.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/player_prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/lua/lua_env.h"
+#include "platform/lua/lua_class.h"
+#include "platform/lua/lua_scene_objects.h"
+#include "platform/assets/component_factory.h"
 #include "tests/app/support/app_fixture.h"
 #include "tests/app/support/recording_delegates.h"
 
@@ -356,6 +359,67 @@ TEST_F(MainApplicationTest, ScriptsReachTheHubThroughTheBinding) {
   ASSERT_TRUE(s.ok) << s.ToString();
   EXPECT_EQ(Firebase()->calls, std::vector<std::string>{"ev=v"});
   EXPECT_EQ(LogicContext::Instance()->UID(), "p-9");
+}
+
+// Every public member of the hub is reachable from scripts: the delegate fields read as the
+// delegates (component delegates as their components) and may be cleared or set back, the
+// scene callbacks take script functions, and `AddComponent` adds by the factory's name once.
+TEST_F(MainApplicationTest, ScriptsReachEveryPublicMemberOfTheHub) {
+  platform::ComponentFactory::Register<FakeAudioManager>("FakeAudioManager");
+  platform::SceneManager::RegisterScene("Town", [](platform::Scene&) {});
+  Hub()->Init();
+  platform::LuaEnv env(platform::LuaEnvOptions{.checkStack = true});
+  platform::BindSceneObjects(env);
+  platform::LuaClass<FakeAudioManager>(env, "FakeAudioManager").Base<platform::Component>();
+  MainApplication::Bind(env);
+  platform::LuaStatus s = env.DoString(R"(
+    local M = MainApplication
+    for _, name in ipairs({'facebook', 'qnaDelegate', 'firebaseDelegate', 'qnDelegate',
+                           'notificationDelegate', 'thinkingDataDelegate', 'nimboDelegate',
+                           'faqDelegate', 'audioManager'}) do
+      assert(M[name] ~= nil, name .. ' should be set after Init')
+    end
+    local fb = M.facebook
+    assert(fb.sceneObject.name == '__EngineRoot__')
+    M.facebook = nil
+    assert(M.facebook == nil)
+    M.facebook = fb
+    assert(M.facebook == fb)
+    local ok, err = pcall(function() M.facebook = M.audioManager end)
+    assert(not ok and tostring(err):find('own delegate type'), tostring(err))
+    local ads = M.nimboDelegate
+    M.nimboDelegate = nil
+    assert(M.nimboDelegate == nil)
+    M.nimboDelegate = ads
+
+    events = {}
+    local app = M.Instance
+    app:SetLuaSceneLoadedCallback(function(scene, mode) events[#events + 1] = 'loaded:' .. mode end)
+    app:SetLuaSceneUnloadedCallback(function(scene) events[#events + 1] = 'unloaded' end)
+
+    added = app:AddComponent('FakeAudioManager')
+    again = app:AddComponent('FakeAudioManager')
+    assert(added ~= nil and added == again)
+    ok, err = pcall(function() app:AddComponent('NoSuchComponent') end)
+    assert(not ok and tostring(err):find('NoSuchComponent'), tostring(err))
+  )", "=test");
+  ASSERT_TRUE(s.ok) << s.ToString();
+  EXPECT_TRUE(MainApplication::facebook);
+  EXPECT_NE(root->GetComponent<FakeAudioManager>(), nullptr);
+
+  platform::SceneManager::LoadSceneAsync("Town", platform::LoadSceneMode::Additive);
+  Step(3);
+  platform::SceneManager::UnloadSceneAsync("Town");
+  Step(3);
+  ASSERT_TRUE(env.DoString("assert(table.concat(events, ',') == 'loaded:1,unloaded', table.concat(events, ','))"
+                           "\nMainApplication.Instance:ClearLuaSceneLoadedCallback()", "=test")
+                  .ok);
+  platform::SceneManager::LoadSceneAsync("Town", platform::LoadSceneMode::Additive);
+  Step(3);
+  platform::LuaStatus after = env.DoString("assert(#events == 2, table.concat(events, ','))", "=test");
+  EXPECT_TRUE(after.ok) << after.ToString();
+  platform::SceneManager::UnregisterScene("Town");
+  platform::ComponentFactory::Unregister("FakeAudioManager");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the Chinese / other switch of sprites and objects; read from content fields and driven
 // from scripts.
 
-#include "app/localization_components.h"
+#include "app/localization/localization_components.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_bindings.h"
-#include "app/localization.h"
-#include "app/logic_context.h"
+#include "app/hub/app_bindings.h"
+#include "app/localization/localization.h"
+#include "app/hub/logic_context.h"
 #include "platform/assets/component_factory.h"
 #include "platform/lua/lua_env.h"
 #include "tests/app/support/app_fixture.h"

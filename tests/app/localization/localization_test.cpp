@@ -1,14 +1,14 @@
 // The localization table: the line format, merging across tables, placeholders, lookups,
 // loading over frames, and the player name.
 
-#include "app/localization.h"
+#include "app/localization/localization.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/app_bindings.h"
-#include "app/logic_context.h"
+#include "app/hub/app_bindings.h"
+#include "app/hub/logic_context.h"
 #include "platform/lua/lua_env.h"
 #include "tests/app/support/app_fixture.h"
 

@@ -1,16 +1,16 @@
 // The error-log hook: which lines become reports, the report's message, the rate limit,
 // and the development tester that throws on a schedule.
 
-#include "app/log_manager.h"
+#include "app/logging/log_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "app/app_bindings.h"
-#include "app/crash_manager.h"
-#include "engine/lua_script_mgr.h"
-#include "app/x_debug.h"
+#include "app/hub/app_bindings.h"
+#include "app/logging/crash_manager.h"
+#include "engine/lua/lua_script_mgr.h"
+#include "app/logging/x_debug.h"
 #include "tests/app/support/app_fixture.h"
 #include "tests/app/support/recording_delegates.h"
 

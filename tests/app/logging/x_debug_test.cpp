@@ -1,15 +1,15 @@
 // The logging facade, the crash-report gate, the build stamp and the device identity.
 
-#include "app/x_debug.h"
+#include "app/logging/x_debug.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_bindings.h"
-#include "app/build_date.h"
-#include "app/config_manager.h"
-#include "app/crash_manager.h"
-#include "app/debug_console.h"
-#include "engine/x_exception.h"
+#include "app/hub/app_bindings.h"
+#include "app/config/build_date.h"
+#include "app/config/config_manager.h"
+#include "app/logging/crash_manager.h"
+#include "app/logging/debug_console.h"
+#include "engine/core/x_exception.h"
 #include "platform/assets/resources.h"
 #include "platform/lua/lua_env.h"
 #include "tests/app/support/app_fixture.h"

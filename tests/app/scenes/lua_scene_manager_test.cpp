@@ -1,6 +1,6 @@
 // The scene loader: completion and progress callbacks, the pre-load list, and unloads.
 
-#include "app/lua_scene_manager.h"
+#include "app/scenes/lua_scene_manager.h"
 
 #include <gtest/gtest.h>
 

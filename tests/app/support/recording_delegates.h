@@ -1,8 +1,8 @@
 #pragma once
-// The shell's recording delegates live in the app library (app/recording_delegates.h);
+// The shell's recording delegates live in the app library (app/hub/recording_delegates.h);
 // the tests keep reaching them under their old names.
 
-#include "app/recording_delegates.h"
+#include "app/hub/recording_delegates.h"
 
 namespace fv::test {
 

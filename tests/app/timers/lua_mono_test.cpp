@@ -1,14 +1,14 @@
 // The per-object script proxy, driven from Lua: lifecycle callbacks, delayed and repeating
 // callbacks that end with their object, and the scheduler's ids.
 
-#include "app/lua_mono.h"
+#include "app/timers/lua_mono.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/app_bindings.h"
-#include "app/scheduler.h"
+#include "app/hub/app_bindings.h"
+#include "app/timers/scheduler.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/lua/lua_env.h"
@@ -131,7 +131,8 @@ TEST_F(LuaMonoTest, ProxyIdsAreTheSchedulersAndAScriptErrorCancelsTheTimer) {
   )");
   Step(3);
   EXPECT_EQ(Log(), "bad,direct");
-  EXPECT_TRUE(console.Contains("broken"));  // the script layer reports the error as usual
+  // Timers fail in silence: nothing reaches the console, so nothing reaches the error-log hook.
+  EXPECT_TRUE(console.Messages().empty());
   EXPECT_EQ(scheduler->Count(), 0u);
 }
 

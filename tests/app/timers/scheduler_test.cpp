@@ -1,7 +1,7 @@
 // The timer service: which frame calls which timer with what value, and what callbacks may
 // do to the timers while a pass runs.
 
-#include "app/scheduler.h"
+#include "app/timers/scheduler.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The start-up content update: the check, the remote layout, the file stage, the patch and
 // the version file, and every way it can fail, against the development update server.
-#include "app/dynamic_update_processor.h"
+#include "app/update/dynamic_update_processor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "app/config_manager.h"
-#include "app/update_check.h"
-#include "engine/file_names.h"
-#include "engine/load_file_indices_task.h"
+#include "app/config/config_manager.h"
+#include "app/update/update_check.h"
+#include "engine/files/file_names.h"
+#include "engine/indexload/load_file_indices_task.h"
 #include "tests/app/update/update_fixture.h"
 #include "tests/support/loopback_server.h"
 

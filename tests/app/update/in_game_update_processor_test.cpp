@@ -1,14 +1,14 @@
 // The in-game prefetch: a reply the scripts hold or a check of its own, files staged in
 // ".fetch" and nothing installed, the shared required version across prefetches, and its
 // failures; the scripts' constructor and Start.
-#include "app/in_game_update_processor.h"
+#include "app/update/in_game_update_processor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/app_bindings.h"
-#include "engine/file_names.h"
-#include "engine/load_file_indices_task.h"
+#include "app/hub/app_bindings.h"
+#include "engine/files/file_names.h"
+#include "engine/indexload/load_file_indices_task.h"
 #include "platform/lua/lua_env.h"
 #include "tests/app/update/update_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/asset_loader_util.h"
+#include "engine/bundles/asset_loader_util.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_system.h"
-#include "engine/misuse_errors.h"
-#include "engine/resource_manager.h"
-#include "engine/task.h"
-#include "engine/script_containers.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/misuse_errors.h"
+#include "engine/bundles/resource_manager.h"
+#include "engine/tasks/task.h"
+#include "engine/containers/script_containers.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"

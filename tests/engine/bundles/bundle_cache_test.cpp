@@ -1,11 +1,11 @@
-#include "engine/bundle_cache.h"
+#include "engine/bundles/bundle_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/misuse_errors.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"

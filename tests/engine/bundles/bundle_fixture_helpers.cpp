@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "engine/engine_system.h"
-#include "engine/resource_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/bundles/resource_manager.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 

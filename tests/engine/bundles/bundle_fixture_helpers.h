@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle_cache.h"
-#include "engine/file_index.h"
+#include "engine/bundles/bundle_cache.h"
+#include "engine/files/file_index.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pack_command.h"

@@ -1,4 +1,4 @@
-#include "engine/load_bundle_asset_task_async.h"
+#include "engine/bundles/load_bundle_asset_task_async.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/misuse_errors.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"
 #include "platform/core/time.h"

@@ -1,4 +1,4 @@
-#include "engine/load_bundle_task.h"
+#include "engine/bundles/load_bundle_task.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/resource_manager.h"
+#include "engine/bundles/resource_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/dev_resource_manager.h"
-#include "engine/engine_system.h"
-#include "engine/load_bundle_task.h"
-#include "engine/load_task.h"
-#include "engine/misuse_errors.h"
+#include "engine/bundles/dev_resource_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/bundles/load_bundle_task.h"
+#include "engine/bundles/load_task.h"
+#include "engine/core/misuse_errors.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"

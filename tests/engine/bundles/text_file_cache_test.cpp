@@ -1,4 +1,4 @@
-#include "engine/text_file_cache.h"
+#include "engine/bundles/text_file_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/lua_script_mgr.h"
+#include "engine/lua/lua_script_mgr.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"
 
 namespace fv {

@@ -1,4 +1,4 @@
-#include "engine/script_containers_lua.h"
+#include "engine/containers/script_containers_lua.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/script_containers.h"
+#include "engine/containers/script_containers.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"

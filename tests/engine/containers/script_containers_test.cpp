@@ -1,4 +1,4 @@
-#include "engine/script_containers.h"
+#include "engine/containers/script_containers.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/http_download_files_task.h"
-#include "engine/in_game_update_task.h"
-#include "engine/update_files_task.h"
+#include "engine/download/http_download_files_task.h"
+#include "engine/download/in_game_update_task.h"
+#include "engine/download/update_files_task.h"
 #include "tests/engine/download/download_test_support.h"
 
 namespace fv {

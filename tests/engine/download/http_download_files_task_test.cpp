@@ -1,4 +1,4 @@
-#include "engine/http_download_files_task.h"
+#include "engine/download/http_download_files_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

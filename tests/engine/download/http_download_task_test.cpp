@@ -1,4 +1,4 @@
-#include "engine/http_download_task.h"
+#include "engine/download/http_download_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/http_download_single_task.h"
+#include "engine/download/http_download_single_task.h"
 #include "tests/engine/download/download_test_support.h"
 
 namespace fv {

@@ -1,4 +1,4 @@
-#include "engine/in_game_update_task.h"
+#include "engine/download/in_game_update_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_config.h"
-#include "engine/update_files_task.h"
+#include "engine/core/engine_config.h"
+#include "engine/download/update_files_task.h"
 #include "platform/core/console.h"
 #include "tests/engine/download/download_test_support.h"
 

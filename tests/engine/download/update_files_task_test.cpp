@@ -1,4 +1,4 @@
-#include "engine/update_files_task.h"
+#include "engine/download/update_files_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

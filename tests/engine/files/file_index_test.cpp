@@ -1,6 +1,6 @@
 // The index line format: what is written reads back, and every malformed line is refused
 // (or read) the same way on every platform.
-#include "engine/file_index.h"
+#include "engine/files/file_index.h"
 
 #include <gtest/gtest.h>
 

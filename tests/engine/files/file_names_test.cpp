@@ -1,5 +1,5 @@
 // Content names come from the network: these tests pin what may become a path.
-#include "engine/file_names.h"
+#include "engine/files/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_index.h"
-#include "engine/file_util.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_util.h"
 #include "platform/core/console.h"
 #include "tests/support/temp_dir.h"
 

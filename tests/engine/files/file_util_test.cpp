@@ -1,6 +1,6 @@
 // Paths, folders, MD5, moves and the safe replacement that the version file and the file
 // index are rewritten with.
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +201,7 @@ TEST(FileUtilReplace, FailureAtEachStepLeavesOldOrNewContent) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failedAt, row.step);
     EXPECT_FALSE(result.error.empty());
-    EXPECT_EQ(FileUtil::ReadWithBackup(path), row.readsBack);
+    EXPECT_EQ(FileUtil::ReadWithBackup(path).bytes, row.readsBack);
     EXPECT_EQ(TempDir::Read(path), row.readsBack);  // the file itself is never missing
     EXPECT_FALSE(fs::exists(path + ".tmp"));
     EXPECT_EQ(fs::exists(path + ".bak"), row.backupLeft);
@@ -234,15 +234,17 @@ TEST(FileUtilReplace, RealErrorsNameTheirStep) {
 TEST(FileUtilReplace, ReadFallsBackToBackupOnlyWhenFileIsMissing) {
   TempDir temp;
   const std::string path = (temp / "f.bytes").string();
-  EXPECT_EQ(FileUtil::ReadWithBackup(path), std::nullopt);
+  EXPECT_EQ(FileUtil::ReadWithBackup(path).status, FileUtil::ReadStatus::Missing);
   temp.Write("f.bytes.bak", "old");
-  EXPECT_EQ(FileUtil::ReadWithBackup(path), "old");
+  EXPECT_EQ(FileUtil::ReadWithBackup(path).bytes, "old");
   temp.Write("f.bytes", "new");
-  EXPECT_EQ(FileUtil::ReadWithBackup(path), "new");
+  const FileUtil::ReadResult read = FileUtil::ReadWithBackup(path);
+  EXPECT_TRUE(read.ok());
+  EXPECT_EQ(read.bytes, "new");
 }
 
-// A folder where the file (or, for a missing file, its backup) should be reads as nothing,
-// without falling back and without throwing.
+// A folder where the file (or, for a missing file, its backup) should be is unreadable, not
+// missing: no fall back, no throw, so callers never take it for a first start.
 TEST(FileUtilReplace, ReadGivesNothingForAFolder) {
   struct Row {
     const char* name;
@@ -259,9 +261,10 @@ TEST(FileUtilReplace, ReadGivesNothingForAFolder) {
     if (row.folderAtPath) fs::create_directories(temp / "f.bytes/inner");
     if (row.folderAtBackup) fs::create_directories(temp / "f.bytes.bak");
     if (row.fileAtBackup) temp.Write("f.bytes.bak", "old");
-    std::optional<std::string> read = std::string("not read");
+    FileUtil::ReadResult read;
     EXPECT_NO_THROW(read = FileUtil::ReadWithBackup(path));
-    EXPECT_EQ(read, std::nullopt);
+    EXPECT_EQ(read.status, FileUtil::ReadStatus::Unreadable);
+    EXPECT_TRUE(read.bytes.empty());
   }
 }
 

@@ -1,6 +1,6 @@
 // The version file: what the start-up read finds for each state of the two copies, and
 // that writing goes through the safe replacement.
-#include "engine/load_version_task.h"
+#include "engine/files/load_version_task.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 #include "tests/engine/engine_fixture.h"
 #include "platform/assets/resources.h"
 #include "platform/core/console.h"

@@ -1,13 +1,13 @@
-#include "engine/file_manager.h"
+#include "engine/indexload/file_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/base_resource_manager.h"
-#include "engine/resource_manager.h"
-#include "engine/dev_load_file_indices_task.h"
-#include "engine/engine_system.h"
-#include "engine/load_file_indices_task.h"
-#include "engine/load_version_task.h"
+#include "engine/bundles/base_resource_manager.h"
+#include "engine/bundles/resource_manager.h"
+#include "engine/indexload/dev_load_file_indices_task.h"
+#include "engine/core/engine_system.h"
+#include "engine/indexload/load_file_indices_task.h"
+#include "engine/files/load_version_task.h"
 #include "platform/core/console.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 #include "tools/pack_content.h"

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "engine/engine_system.h"
-#include "engine/file_manager.h"
-#include "engine/load_file_indices_task.h"
-#include "engine/patch_indices_task.h"
-#include "engine/read_file_indices_task.h"
+#include "engine/core/engine_system.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/indexload/load_file_indices_task.h"
+#include "engine/indexload/patch_indices_task.h"
+#include "engine/indexload/read_file_indices_task.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 
 namespace fv {

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/file_index.h"
-#include "engine/file_names.h"
-#include "engine/file_util.h"
+#include "engine/files/file_index.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
 #include "platform/core/application.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -1,15 +1,15 @@
-#include "engine/load_file_indices_task.h"
+#include "engine/indexload/load_file_indices_task.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "engine/dev_load_file_indices_task.h"
-#include "engine/engine_system.h"
-#include "engine/language.h"
-#include "engine/read_file_indices_task.h"
-#include "engine/resolution.h"
+#include "engine/indexload/dev_load_file_indices_task.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/language.h"
+#include "engine/indexload/read_file_indices_task.h"
+#include "engine/core/resolution.h"
 #include "platform/core/console.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 

@@ -1,10 +1,10 @@
-#include "engine/patch_indices_task.h"
+#include "engine/indexload/patch_indices_task.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "engine/file_manager.h"
+#include "engine/indexload/file_manager.h"
 #include "platform/core/console.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 
@@ -136,7 +136,7 @@ TEST_F(PatchIndicesTaskTest, ReplacementFaultKeepsTheOldIndex) {
     const auto task = Patch(List({Entry("a.x", "new")}));
     FileUtil::SetReplaceFaultForTest(nullptr);
     EXPECT_FALSE(task->Success());
-    EXPECT_EQ(FileUtil::ReadWithBackup(IndexPath()).value_or("missing"), old);
+    EXPECT_EQ(FileUtil::ReadWithBackup(IndexPath()).bytes, old);
   }
 }
 

@@ -5,14 +5,14 @@
 
 #include <filesystem>
 
-#include "engine/engine_config.h"
-#include "engine/engine_system.h"
-#include "engine/file_manager.h"
-#include "engine/http_download_single_task.h"
-#include "engine/load_file_indices_task.h"
-#include "engine/misuse_errors.h"
-#include "engine/patch_indices_task.h"
-#include "engine/update_files_task.h"
+#include "engine/core/engine_config.h"
+#include "engine/core/engine_system.h"
+#include "engine/indexload/file_manager.h"
+#include "engine/download/http_download_single_task.h"
+#include "engine/indexload/load_file_indices_task.h"
+#include "engine/core/misuse_errors.h"
+#include "engine/indexload/patch_indices_task.h"
+#include "engine/download/update_files_task.h"
 #include "tests/engine/indexload/indexload_fixture.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pack_fixture.h"

@@ -1,13 +1,13 @@
-#include "engine/asset_loader_util_lua.h"
+#include "engine/lua/asset_loader_util_lua.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/engine_system.h"
-#include "engine/lua_script_mgr.h"
-#include "engine/resource_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/lua/lua_script_mgr.h"
+#include "engine/bundles/resource_manager.h"
 #include "platform/core/console.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"
 

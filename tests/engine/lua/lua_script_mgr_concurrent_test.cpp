@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/lua_script_mgr.h"
+#include "engine/lua/lua_script_mgr.h"
 #include "platform/lua/lua_class.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/lua_script_mgr.h"
+#include "engine/lua/lua_script_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/version.h"
+#include "engine/files/version.h"
 #include "platform/core/console.h"
 #include "platform/lua/lua_class.h"
 #include "tests/engine/engine_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lua_script_mgr.h"
+#include "engine/lua/lua_script_mgr.h"
 
 namespace fv::test {
 

@@ -1,13 +1,13 @@
-#include "engine/sys_object_lua.h"
+#include "engine/lua/sys_object_lua.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/action_sysobject.h"
-#include "engine/script_containers.h"
-#include "engine/script_containers_lua.h"
+#include "engine/tasks/action_sysobject.h"
+#include "engine/containers/script_containers.h"
+#include "engine/containers/script_containers_lua.h"
 #include "platform/lua/lua_class.h"
 #include "tests/platform/lua/lua_test_fixture.h"
 

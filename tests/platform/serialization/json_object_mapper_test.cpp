@@ -228,6 +228,30 @@ TEST(JsonObjectMapper, PropertiesGoThroughTheirAccessors) {
   EXPECT_EQ(account.setCalls, 1);
 }
 
+// The one nesting check counts objects and arrays, not brackets inside strings, and takes
+// each caller's limit (the asset readers allow more than the mapper's default).
+TEST(JsonObjectMapper, ParseTextCountsNestingAgainstTheCallersLimit) {
+  struct Row {
+    const char* text;
+    int limit;
+    bool ok;
+  } rows[] = {
+      {R"({"a":[{"b":1}]})", 3, true},
+      {R"({"a":[{"b":[]}]})", 3, false},
+      {R"({"a":"[[[[{{{{\"]]"})", 1, true},
+      {R"([[["\\"],[]]])", 3, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    nlohmann::json out;
+    std::string error;
+    EXPECT_EQ(JsonObjectMapper::ParseText(row.text, out, error, row.limit), row.ok) << error;
+    if (!row.ok) {
+      EXPECT_EQ(error, "JSON: nested deeper than " + std::to_string(row.limit) + " levels");
+    }
+  }
+}
+
 // Nesting is bounded: deep input is reported, never walked into the stack's end.
 TEST(JsonObjectMapper, DeepNestingIsRefused) {
   std::string deep;

@@ -519,3 +519,29 @@ TEST_F(UiEventsTest, CameraCanvasesRaycastThroughTheCameraByDistance) {
 
 }  // namespace
 }  // namespace fv::platform::testing
+
+namespace fv::platform::testing {
+namespace {
+
+// A copied widget points at the copy's own parts, not the original's.
+TEST_F(UiEventsTest, CopiesOfWidgetsReferToTheirOwnParts) {
+  SceneObject* canvas = MakeCanvas();
+  Image* frame = MakeImage(canvas, "List", {0, 0}, {200, 200});
+  auto* scroll = frame->sceneObject().AddComponent<ScrollRect>();
+  SceneObject* content = MakeRect(&frame->sceneObject(), "Content", {0, 0}, {200, 600});
+  scroll->set_content(&RectTransform::Of(*content));
+  Image* label = MakeImage(&frame->sceneObject(), "Icon", {0, 0}, {20, 20});
+  auto* button = frame->sceneObject().AddComponent<Button>();
+  button->set_targetGraphic(label);
+  SceneObject* outside = MakeRect(canvas, "Outside", {0, 0}, {1, 1});
+  auto* slider = frame->sceneObject().AddComponent<Slider>();
+  slider->set_handleRect(&RectTransform::Of(*outside));
+  SceneObject* copy = SceneObject::Instantiate(frame->sceneObject(), canvas);
+  EXPECT_EQ(copy->GetComponent<ScrollRect>()->content(), &copy->FindChild("Content")->transform());
+  EXPECT_EQ(copy->GetComponent<Button>()->targetGraphic(), copy->FindChild("Icon")->GetComponent<Image>());
+  // A reference outside the copied hierarchy stays.
+  EXPECT_EQ(copy->GetComponent<Slider>()->handleRect(), &outside->transform());
+}
+
+}  // namespace
+}  // namespace fv::platform::testing

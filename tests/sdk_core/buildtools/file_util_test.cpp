@@ -1,4 +1,4 @@
-#include "sdk_core/file_util.h"
+#include "sdk_core/buildtools/file_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sdk_core/xml_doc.h"
+#include "sdk_core/buildtools/xml_doc.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sdk_core/loom_util.h"
+#include "sdk_core/loom/loom_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sdk_core/setting_loader.h"
+#include "sdk_core/settings/setting_loader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"
-#include "sdk_core/plugin_runtime_ext.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/loom/plugin_runtime_ext.h"
+#include "sdk_core/util/qn_comm_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace fv::QNSDK::Plugin {

@@ -1,11 +1,11 @@
-#include "sdk_core/type_util.h"
+#include "sdk_core/types/type_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sdk_core/comm_setting.h"
-#include "sdk_core/plugin_runtime_ext.h"
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/settings/comm_setting.h"
+#include "sdk_core/loom/plugin_runtime_ext.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 namespace zoo {
 

@@ -1,4 +1,4 @@
-#include "sdk_core/qn_comm_util.h"
+#include "sdk_core/util/qn_comm_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -173,7 +173,7 @@ TEST(QNCommUtilFolders, CreateFileMakesAnEmptyFileOnlyWhenNoneExists) {
 }  // namespace fv::QNSDK::Plugin
 
 #include "platform/core/console.h"
-#include "sdk_core/md5_util.h"
+#include "sdk_core/util/md5_util.h"
 
 namespace digest_test {
 struct Point {

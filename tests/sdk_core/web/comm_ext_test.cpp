@@ -1,4 +1,4 @@
-#include "sdk_core/comm_ext.h"
+#include "sdk_core/web/comm_ext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/core/console.h"
-#include "sdk_core/aes_util.h"
-#include "sdk_core/qn_comm_util.h"
-#include "sdk_core/rsa_util.h"
+#include "sdk_core/web/aes_util.h"
+#include "sdk_core/util/qn_comm_util.h"
+#include "sdk_core/web/rsa_util.h"
 #include "tests/sdk_core/web/key_exchange_helpers.h"
 
 namespace fv::QNSDK::Plugin {

@@ -12,9 +12,9 @@
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/thread_pool.h"
-#include "sdk_core/comm_ext.h"
-#include "sdk_core/http_security.h"
-#include "sdk_core/sdk_task.h"
+#include "sdk_core/web/comm_ext.h"
+#include "sdk_core/web/http_security.h"
+#include "sdk_core/loom/sdk_task.h"
 #include "tests/sdk_core/web/key_exchange_helpers.h"
 #include "tests/support/loopback_server.h"
 

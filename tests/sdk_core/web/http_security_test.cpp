@@ -1,4 +1,4 @@
-#include "sdk_core/http_security.h"
+#include "sdk_core/web/http_security.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include "platform/core/runtime.h"
 #include "platform/core/thread_pool.h"
 #include "platform/core/time.h"
-#include "sdk_core/aes_util.h"
-#include "sdk_core/date_util.h"
-#include "sdk_core/md5_util.h"
-#include "sdk_core/rsa_util.h"
-#include "sdk_core/sdk_log.h"
-#include "sdk_core/setting_loader.h"
+#include "sdk_core/web/aes_util.h"
+#include "sdk_core/util/date_util.h"
+#include "sdk_core/util/md5_util.h"
+#include "sdk_core/web/rsa_util.h"
+#include "sdk_core/util/sdk_log.h"
+#include "sdk_core/settings/setting_loader.h"
 #include "platform/assets/resources.h"
 #include "tests/support/temp_dir.h"
 #include "tests/sdk_core/web/key_exchange_helpers.h"

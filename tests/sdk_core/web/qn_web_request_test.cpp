@@ -1,4 +1,4 @@
-#include "sdk_core/qn_web_request.h"
+#include "sdk_core/web/qn_web_request.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
-#include "sdk_core/async_extsion.h"
-#include "sdk_core/sdk_log.h"
+#include "sdk_core/loom/async_extsion.h"
+#include "sdk_core/util/sdk_log.h"
 #include "tests/platform/io/web_test_support.h"
 #include "tests/support/loopback_server.h"
 

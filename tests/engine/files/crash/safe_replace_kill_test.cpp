@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/file_util.h"
+#include "engine/files/file_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace fv {
@@ -79,9 +79,9 @@ TEST(SafeReplaceKilled, AtEachStepOldOrNewReadsBack) {
     ASSERT_TRUE(held);
 
     const auto read = FileUtil::ReadWithBackup(path);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_TRUE(IsWhole(*read, kSize));
-    EXPECT_EQ((*read)[0], row.readsBack);
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(IsWhole(read.bytes, kSize));
+    EXPECT_EQ(read.bytes[0], row.readsBack);
     EXPECT_TRUE(std::filesystem::exists(path));  // never a moment without the file
 
     // A left-over temporary or backup file does not stop the next writer.
@@ -117,8 +117,8 @@ TEST(SafeReplaceKilled, AnywhereInARunOfReplacements) {
     ASSERT_TRUE(reported);
 
     const auto read = FileUtil::ReadWithBackup(path);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_TRUE(IsWhole(*read, kSize));
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(IsWhole(read.bytes, kSize));
   }
 }
 

@@ -1,0 +1,42 @@
+#include "app/hub/app_bindings.h"
+
+#include "app/boot/bridge_core.h"
+#include "app/config/build_date.h"
+#include "app/scenes/game_util.h"
+#include "app/http/http_client.h"
+#include "app/update/in_game_update_processor.h"
+#include "app/config/local_storage.h"
+#include "app/localization/localization.h"
+#include "app/localization/localization_components.h"
+#include "app/hub/logic_context.h"
+#include "app/timers/lua_mono.h"
+#include "app/scenes/lua_scene_manager.h"
+#include "app/hub/main_application.h"
+#include "app/timers/scheduler.h"
+#include "app/logging/x_debug.h"
+#include "platform/lua/lua_env.h"
+
+namespace fv {
+
+void BindApp(platform::LuaEnv& env) {
+  XDebug::Bind(env);
+  XEditor::Bind(env);
+  BuildDate::Bind(env);
+  MetaInfo::Bind(env);
+  LocalStorage::Bind(env);
+  LogicContext::Bind(env);
+  Scheduler::Bind(env);
+  LuaMono::Bind(env);
+  LuaSceneManager::Bind(env);
+  HttpClient::Bind(env);
+  Localization::Bind(env);
+  BindLocalizationComponents(env);
+  MainApplication::Bind(env);
+  CorvinaGame::GameUtil::Bind(env);
+  InGameUpdateProcessorAsync::Bind(env);
+  Bridge::Bind(env);
+}
+
+void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
+
+}  // namespace fv

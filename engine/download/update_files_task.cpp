@@ -1,0 +1,152 @@
+#include "engine/download/update_files_task.h"
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/engine_config.h"
+#include "engine/files/file_names.h"
+#include "engine/files/file_util.h"
+#include "engine/download/http_download_queue.h"
+#include "engine/core/log.h"
+#include "engine/indexload/read_file_indices_task.h"
+#include "platform/core/thread_pool.h"
+
+namespace fv {
+
+namespace {
+
+UpdateFilesTask::MainThreadBlock& BlockStore() {
+  static UpdateFilesTask::MainThreadBlock block;
+  return block;
+}
+
+void BlockMainThread(std::chrono::milliseconds span) {
+  if (BlockStore()) {
+    BlockStore()(span);
+  } else {
+    std::this_thread::sleep_for(span);
+  }
+}
+
+template <class T>
+bool Ready(const std::future<T>& future) {
+  return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+// What the pool decided for one chosen entry.
+struct UpdateFilesTask::Choice {
+  BundleFileInfoPtr entry{};
+  std::string localName{};
+  std::string refusal{};  // not "": the entry cannot be stored
+  bool inPlace = false;
+  bool moved = false;
+};
+
+void UpdateFilesTask::SetMainThreadBlockForTest(MainThreadBlock block) { BlockStore() = std::move(block); }
+
+UpdateFilesTask::UpdateFilesTask(std::string url, std::string localPath, std::string fileIndicesName,
+                                 std::string internetProxy, FilterDownloadCallback filterCallback)
+    : m_Url(std::move(url)),
+      m_LocalPath(std::move(localPath)),
+      m_FileIndicesName(std::move(fileIndicesName)),
+      m_InternetProxy(std::move(internetProxy)),
+      m_DownLoadFilesTask(std::make_shared<HttpDownloadFilesTask>()),
+      m_FilterCallback(std::move(filterCallback)) {}
+
+void UpdateFilesTask::OnFinished() { FinishedEvent.Raise(this); }
+
+void UpdateFilesTask::OnCanceled() { CancelEvent.Raise(this); }
+
+bool UpdateFilesTask::FetchFromLocal(const std::string& localPath, const BundleFileInfoPtr& entry,
+                                     std::string& localName, bool& moved) {
+  moved = false;
+  const std::string stored = StoredFileName(entry->FileName(), entry->ContentHash());
+  localName = FileUtil::PathCombine(localPath, stored);
+  const std::string& md5 = entry->FileMd5();
+  // Without an MD5 nothing can be shown to be in place; the download then puts it there.
+  if (FileUtil::FileHasMD5(localName, md5)) return true;
+  const std::string staged = FileUtil::PathCombine(FileUtil::PathCombine(localPath, ".fetch"), stored);
+  if (!FileUtil::FileHasMD5(staged, md5)) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(localName).parent_path(), ec);
+  moved = FileUtil::MoveFile(staged, localName);
+  return moved;
+}
+
+std::string UpdateFilesTask::BuildRemote(const BundleFileInfoPtr& entry) const {
+  std::string url = FileUtil::PathCombine(m_Url, entry->FileName());
+  if (EngineConfig::AssetBundlesNameWithGUID.Value() && !entry->ContentHash().empty()) {
+    url = StoredFileName(url, entry->ContentHash());
+  }
+  return url;
+}
+
+TaskRoutine UpdateFilesTask::CoroutineMethod() {
+  std::weak_ptr<Task> weakSelf = SharedSelf();
+
+  // The index as it stands: its files are what this task checks and fetches.
+  auto reader = std::make_shared<ReadFileIndicesTask>(m_FileIndicesName, false, m_LocalPath);
+  reader->Run();
+  while (!reader->IsDone()) co_await nullptr;
+  const FileIndicesPtr indices = reader->FileIndices();
+  if (indices == nullptr) {
+    Log::LogWarning("UpdateFilesTask: no entries in " + m_FileIndicesName);
+    co_return;
+  }
+
+  const std::vector<BundleFileInfoPtr>& all = indices->FileList();
+  m_BundleFileInfo = std::make_shared<const std::vector<BundleFileInfoPtr>>(m_FilterCallback ? m_FilterCallback(all) : all);
+
+  std::future<std::vector<Choice>> plan =
+      platform::ThreadPool::Shared().Submit([chosen = m_BundleFileInfo, localPath = m_LocalPath] {
+        std::vector<Choice> choices;
+        for (const BundleFileInfoPtr& entry : *chosen) {
+          if (entry == nullptr || entry->IsResourceFile()) continue;
+          Choice choice{.entry = entry};
+          choice.refusal = CheckContentEntry(*entry);
+          if (choice.refusal.empty()) choice.inPlace = FetchFromLocal(localPath, entry, choice.localName, choice.moved);
+          choices.push_back(std::move(choice));
+        }
+        return choices;
+      });
+  while (!Ready(plan)) co_await nullptr;
+  std::vector<Choice> choices;
+  try {
+    choices = plan.get();
+  } catch (const std::exception& failure) {
+    Log::LogException(failure);
+    m_DownLoadFilesTask->AddError(m_Url, "(update plan)");
+  }
+  for (const Choice& choice : choices) {
+    if (!choice.refusal.empty()) {
+      Log::LogWarning("UpdateFilesTask: refused entry " + PrintableName(choice.entry->FileName()) + ": " + choice.refusal);
+      m_DownLoadFilesTask->AddError(PrintableName(FileUtil::PathCombine(m_Url, choice.entry->FileName())),
+                                    PrintableName(choice.entry->FileName()));
+    } else if (choice.inPlace) {
+      ++(choice.moved ? m_MovedCount : m_InPlaceCount);
+    } else {
+      m_DownLoadFilesTask->AddFileInfo(BuildRemote(choice.entry), choice.localName, choice.entry->FileMd5(),
+                                       choice.entry->Size(), m_InternetProxy);
+    }
+  }
+
+  if (ContinueEvent.Count() > 0) {
+    ContinueEvent.Raise(this);
+    co_await nullptr;
+  }
+
+  m_DownLoadFilesTask->ProcessEvent.Add([weakSelf](SysObject*) {
+    if (auto self = std::static_pointer_cast<UpdateFilesTask>(weakSelf.lock())) self->ProcessEvent.Raise(self.get());
+  });
+  m_DownLoadFilesTask->Run();
+  m_QueueRan = true;
+  while (!m_DownLoadFilesTask->Finished()) {
+    BlockMainThread(std::chrono::milliseconds(15));
+    co_await nullptr;
+  }
+}
+
+}  // namespace fv

@@ -1,0 +1,206 @@
+#pragma once
+// The file index: every downloadable content file (asset bundles, plus the "Resources"
+// pseudo-entry for assets built into the application) with its content hash, MD5, size,
+// assets and dependencies. One text format serves the shipped index, the hot-update copy
+// and the remote index of the update server:
+//   UTF-8, a byte-order mark when written (skipped when read, optional), one entry a line
+//   ("\n" written; "\n", "\r\n" and "\r" read), fields separated by one TAB:
+//   file name, content hash, file MD5, size, asset names (";"-joined), dependency names
+//   (";"-joined), and an optional version that is read but never written.
+//   Reading stops at the first NUL.
+//
+// Names in an index come from the network: a line whose file name (or any asset or
+// dependency name) is not a safe relative name (file_names.h) is refused with a warning,
+// like a short line.
+//
+// Threads: `BundleFileInfo` and `FileIndices` are built on pool threads and handed to the
+// main thread by the owning task once it is done; `ResBundleIndices` is main thread only.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/language.h"
+#include "engine/core/resolution.h"
+#include "engine/containers/string_key_map.h"
+#include "engine/files/version.h"
+
+namespace fv {
+
+// A set of texts that keeps the order of first insertion and drops duplicates.
+class OrderedNameSet {
+ public:
+  // False (and nothing changes) when the name is already present.
+  bool Add(std::string name);
+  bool Contains(std::string_view name) const;
+  void Reserve(std::size_t count) { m_Order.reserve(count); }
+  std::size_t size() const { return m_Order.size(); }
+  bool empty() const { return m_Order.empty(); }
+  auto begin() const { return m_Order.begin(); }
+  auto end() const { return m_Order.end(); }
+  const std::vector<std::string>& Items() const { return m_Order; }
+
+ private:
+  std::vector<std::string> m_Order;
+  StringKeyMap<char> m_Index;  // every name, once the set is past a handful
+};
+
+// Language, resolution and version tag of an entry.
+class ReversionControl {
+ public:
+  const LanguagePtr& Language() const { return m_Language; }
+  void SetLanguage(LanguagePtr language);  // null keeps the current value
+  const ResolutionPtr& Resolution() const { return m_Resolution; }
+  void SetResolution(ResolutionPtr resolution);  // null keeps the current value
+  const VersionPtr& Version() const { return m_Version; }
+  void SetVersion(VersionPtr version);  // null keeps the current value
+  // Language name, TAB, resolution text, TAB, version text.
+  std::string ToString() const;
+
+ protected:
+  ReversionControl();
+
+ private:
+  LanguagePtr m_Language;
+  ResolutionPtr m_Resolution;
+  VersionPtr m_Version;
+};
+
+class AssetInfo : public ReversionControl {
+ public:
+  enum class StorageMode : int { Resources = 0, Native = 1, BundleFile = 2 };
+
+  AssetInfo(std::string name, std::string virtualPath, StorageMode mode);
+  const std::string& Name() const { return m_Name; }
+  const std::string& VirtualPath() const { return m_VirtualPath; }
+  StorageMode Storage() const { return m_StorageMode; }
+  // Name, TAB, virtual path, TAB, mode name ("Resources", "Native", "BundleFile"), TAB,
+  // the tag text.
+  std::string ToString() const;
+
+ private:
+  std::string m_Name;
+  std::string m_VirtualPath;
+  StorageMode m_StorageMode;
+};
+using AssetInfoPtr = std::shared_ptr<AssetInfo>;
+
+class BundleFileInfo : public ReversionControl {
+ public:
+  static constexpr int Min_Property = 4;
+
+  explicit BundleFileInfo(std::string fileName);
+
+  const std::string& FileName() const { return m_FileName; }
+  const std::string& ContentHash() const { return m_ContentHash; }
+  void SetContentHash(std::string hash) { m_ContentHash = std::move(hash); }
+  const std::string& FileMd5() const { return m_FileMd5; }
+  void SetFileMd5(std::string md5) { m_FileMd5 = std::move(md5); }
+  // Bytes; 64-bit so that totals and large files never wrap.
+  std::int64_t Size() const { return m_Size; }
+  void SetSize(std::int64_t size) { m_Size = size; }
+  const OrderedNameSet& AssetNames() const { return m_AssetNames; }
+  OrderedNameSet& AssetNames() { return m_AssetNames; }
+  const OrderedNameSet& Dependences() const { return m_DependenceFiles; }
+  OrderedNameSet& Dependences() { return m_DependenceFiles; }
+  // The folder URL the file loads from; set when an index is bound, never stored.
+  const std::string& LocationPath() const { return m_LocationPath; }
+  void SetLocationPath(std::string path) { m_LocationPath = std::move(path); }
+  // The file name is exactly "Resources": assets built into the application, no stored file.
+  bool IsResourceFile() const { return m_FileName == "Resources"; }
+
+  // Fields 1 to 6 joined by TAB (no version, no line end).
+  std::string ToCsv() const;
+  // The entry of one line, or null with a warning: fewer than 4 fields
+  // ("Error AssetFileInfo Small than Min_Property: " + line), an empty name
+  // ("Error AssetFileInfo Empty or Null Name: " + line), or an unsafe name.
+  static std::shared_ptr<BundleFileInfo> FromCsv(std::string_view line);
+  // ToCsv, TAB, location path, TAB, the tag text.
+  std::string ToString() const;
+
+ private:
+  std::string m_FileName;
+  std::string m_ContentHash;
+  std::string m_FileMd5;
+  std::int64_t m_Size = 0;
+  OrderedNameSet m_AssetNames;
+  OrderedNameSet m_DependenceFiles;
+  std::string m_LocationPath;
+};
+using BundleFileInfoPtr = std::shared_ptr<BundleFileInfo>;
+
+// One index file in file order; two entries of one name both stay.
+class FileIndices {
+ public:
+  FileIndices();
+  std::vector<BundleFileInfoPtr>& FileList() { return m_FileInfos; }
+  const std::vector<BundleFileInfoPtr>& FileList() const { return m_FileInfos; }
+
+  // Appends `FromCsv(line)` when it is an entry.
+  void AddLine(std::string_view line);
+  // Reads a whole index text (byte-order mark optional, any line end, stops at NUL).
+  void LoadText(std::string_view text);
+  // Reads the stream from its position to its end as an index file. A read error ends the
+  // reading with the warning "Load size:{0} exceptions:{1}"; entries read before it stay.
+  // Returns false when reading failed (so a patch can refuse a partial index).
+  bool Load(std::istream* stream);
+  // Byte-order mark and one line per entry ("\n"), null entries skipped; false for no
+  // stream or a write error (passed to `Log::LogException`).
+  bool Save(std::ostream* stream) const;
+  // The exact bytes `Save` writes.
+  std::string ToText() const;
+
+ private:
+  std::vector<BundleFileInfoPtr> m_FileInfos;
+};
+using FileIndicesPtr = std::shared_ptr<FileIndices>;
+
+// Lookup tables of the current content: bundle file name to entry, asset name to asset.
+class ResBundleIndices {
+ public:
+  ResBundleIndices();
+
+  // Ignores null and empty names; "Resources" entries go to the resources list; any other
+  // entry replaces an earlier one of its name in place (table order is first entry).
+  void BuildBoundFileInfo(const BundleFileInfoPtr& entry);
+  // Ignores an empty name; replaces an earlier asset of the name.
+  void BuildAssetInfo(const std::string& name, const std::string& fileName,
+                      AssetInfo::StorageMode mode);
+  // "Resources" entries' assets first, then each bundle's assets in table order.
+  void BuildAssetFromFile();
+
+  BundleFileInfoPtr GetBundleFileInfo(std::string_view fileName) const;
+  // Asset names compare without regard to ASCII case.
+  AssetInfoPtr GetAssetInfo(std::string_view assetName) const;
+  bool HasBundleFileInfo(std::string_view fileName) const;
+  bool HasAssetInfo(std::string_view assetName) const;
+  // Bundle entries, "Resources" entries not counted.
+  int BundleCount() const;
+  // Bundle entries in table order.
+  const std::vector<BundleFileInfoPtr>& BundleFileInfos() const { return m_BundleOrder; }
+  const std::vector<BundleFileInfoPtr>& ResourceFileInfos() const { return m_ResourceFileInfos; }
+
+  // The entry's location path and content hash; "" and "" for an unknown name.
+  std::string GetBundleURL(std::string_view bundleName, std::string& contentHash) const;
+  // A known Native asset's virtual path; another known asset's name after the error
+  // "Load Not Native. Use Origin: " + name; an unknown asset's name; joined to `prefix`
+  // with `FileUtil::PathCombine`.
+  std::string GetNativeAssetPath(std::string_view assetName, std::string_view prefix) const;
+  std::string ToString() const;
+
+ private:
+  StringKeyMap<std::size_t> m_BundleFileInfos;  // name -> position in m_BundleOrder
+  std::vector<BundleFileInfoPtr> m_BundleOrder;
+  // Keyed by a view of the asset's own name: one copy of each name, however many assets.
+  // Asset names compare without regard to case, like asset paths everywhere else.
+  std::unordered_map<std::string_view, AssetInfoPtr, AsciiCaseHash, AsciiCaseEqual> m_AssetInfos;
+  std::vector<BundleFileInfoPtr> m_ResourceFileInfos;
+};
+using ResBundleIndicesPtr = std::shared_ptr<ResBundleIndices>;
+
+}  // namespace fv

@@ -1,0 +1,43 @@
+#include "engine/files/file_names.h"
+
+#include "platform/assets/asset_path.h"
+
+namespace fv {
+
+bool IsSafeContentName(std::string_view name) { return platform::IsSafeAssetPath(name); }
+
+bool IsSafeContentHash(std::string_view hash) {
+  for (const char c : hash) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::string StoredFileName(std::string_view name, std::string_view contentHash) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t segmentStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  std::string stored;
+  stored.reserve(name.size() + contentHash.size() + 1);
+  if (dot == std::string_view::npos || dot < segmentStart) {
+    stored.append(name).append(".").append(contentHash);
+    return stored;
+  }
+  stored.append(name.substr(0, dot)).append(".").append(contentHash).append(name.substr(dot));
+  return stored;
+}
+
+std::optional<std::string> SafeJoinUnder(std::string_view root, std::string_view name) {
+  if (!IsSafeContentName(name)) return std::nullopt;
+  // An empty root means the current folder; prefixing "/" would make the name absolute.
+  if (root.empty()) return std::string(name);
+  std::string joined;
+  joined.reserve(root.size() + 1 + name.size());
+  joined.append(root);
+  if (joined.back() != '/') joined.push_back('/');
+  joined.append(name);
+  return joined;
+}
+
+}  // namespace fv
