@@ -15,6 +15,7 @@ find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(RapidJSON REQUIRED)
+find_package(Freetype REQUIRED)
 
 # Lua built as C++, so a Lua error unwinds C++ frames (destructors run).
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)

@@ -10,6 +10,8 @@ packages=(
   liblua5.4-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
   nlohmann-json3-dev rapidjson-dev libprotobuf-dev libprotoc-dev protobuf-compiler
   libglm-dev libfmt-dev
+  # interface text metrics: FreeType and the default fonts (Latin, and the phone's CJK fallback)
+  libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   # physics: 3D (collision world, bodies) and 2D
   libbullet-dev libbox2d-dev
   # SDK build tooling: XML manifests and resource files (sdk_core/buildtools/xml_doc.h)

@@ -120,6 +120,9 @@ bool ParseObject(const nlohmann::json& json, SceneObjectDescription& out, const 
     } else if (key == "transform") {
       std::string why;
       if (!ParseTransform(value, out, why)) return fail(why);
+    } else if (key == "rect") {
+      if (!value.is_object()) return fail("\"rect\" is not an object");
+      out.rect = value;
     } else if (key == "components") {
       if (!value.is_array()) return fail("\"components\" is not a list");
       out.components.resize(value.size());
@@ -147,6 +150,15 @@ void BuildInto(const SceneObjectDescription& description, SceneObject* object) {
   transform.set_localPosition(description.position);
   transform.set_localRotation(description.rotation);
   transform.set_localScale(description.scale);
+  if (!description.rect.is_null()) {
+    std::string error;
+    std::unique_ptr<Component> rect = ComponentFactory::Create("RectTransform", description.rect, error);
+    if (rect) {
+      object->AddComponent(std::move(rect));
+    } else {
+      Console::Error("Template: " + object->GetPath() + ": rect left out: " + error);
+    }
+  }
   for (const ComponentDescription& c : description.components) {
     std::string error;
     std::unique_ptr<Component> component = ComponentFactory::Create(c.type, c.fields, error);

@@ -29,6 +29,9 @@ struct SceneObjectDescription {
   Vector3 position = Vector3::zero();
   Quaternion rotation = Quaternion::identity();
   Vector3 scale = Vector3::one();
+  // The "rect" block of an interface object: fields of a "RectTransform" component that
+  // replaces the transform before the other components are added (null: none).
+  nlohmann::json rect;
   std::vector<ComponentDescription> components;
   std::vector<SceneObjectDescription> children;
 };

@@ -13,7 +13,7 @@
 namespace fv::platform {
 
 Texture2D::Texture2D(std::string name, int width, int height)
-    : Asset(std::move(name)), m_Width(width), m_Height(height) {}
+    : Texture(std::move(name), width, height) {}
 
 std::unique_ptr<Texture2D> Texture2D::FromPng(std::string name, std::string_view bytes, std::string& error) {
   // Signature (8 bytes), then the IHDR chunk: length (4), "IHDR", width (4), height (4).

@@ -20,10 +20,11 @@
 
 #include "platform/assets/asset.h"
 #include "platform/math/rect.h"
+#include "platform/render/texture.h"
 
 namespace fv::platform {
 
-class Texture2D : public Asset {
+class Texture2D : public Texture {
  public:
   static constexpr std::string_view kTypeName = "texture";
 
@@ -32,12 +33,6 @@ class Texture2D : public Asset {
   static std::unique_ptr<Texture2D> FromPng(std::string name, std::string_view bytes, std::string& error);
 
   std::string_view TypeName() const override { return kTypeName; }
-  int width() const { return m_Width; }
-  int height() const { return m_Height; }
-
- private:
-  int m_Width;
-  int m_Height;
 };
 
 class Sprite : public Asset {

@@ -41,6 +41,8 @@ class Component : public Object {
 
   // The object this component is attached to (always set for an attached component).
   SceneObject& sceneObject() const { return *m_Owner; }
+  // False for a component made by a factory and not attached yet.
+  bool attached() const { return m_Owner != nullptr; }
   Transform& transform() const;
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;

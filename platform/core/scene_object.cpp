@@ -312,6 +312,31 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Console::Error("Cannot add a component to '" + name() + "': it is being destroyed");
     return nullptr;
   }
+  if (auto* replacement = dynamic_cast<Transform*>(component.get())) {
+    // A transform subclass (an interface rectangle) takes the place of the transform: pose
+    // and hierarchy stay, and handles to the old transform read as null.
+    component.release();
+    std::unique_ptr<Transform> incoming(replacement);
+    if (typeid(*m_Transform) == typeid(*incoming)) return m_Transform;
+    incoming->m_Owner = this;
+    incoming->set_name(name());
+    incoming->m_Local = m_Transform->m_Local;
+    Transform* old = m_Transform;
+    for (auto& c : m_Components) {
+      if (c.get() != old) continue;
+      std::unique_ptr<Object> gone(c.release());
+      c = std::move(incoming);
+      m_Transform = static_cast<Transform*>(c.get());
+      CallbackScope scope;
+      old->MarkDestroyed();
+      Lifecycle::Bury(std::move(gone));
+      break;
+    }
+    m_Transform->MarkWorldStale();
+    for (auto& child : m_Children) child->m_Transform->MarkWorldStale();
+    m_Transform->OnBecameTransform();
+    return m_Transform;
+  }
   Component* raw = component.get();
   raw->m_Owner = this;
   raw->set_name(name());
@@ -361,6 +386,13 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, SceneObject* 
   struct Copy {
     static std::unique_ptr<SceneObject> Of(const SceneObject& src, std::string name, CopyRemap& remap) {
       std::unique_ptr<SceneObject> o(new SceneObject(std::move(name)));
+      if (typeid(*src.m_Transform) != typeid(Transform)) {
+        std::unique_ptr<Transform> t = src.m_Transform->CloneTransform();
+        t->m_Owner = o.get();
+        t->set_name(o->name());
+        o->m_Components[0] = std::move(t);
+        o->m_Transform = static_cast<Transform*>(o->m_Components[0].get());
+      }
       remap.counterparts.emplace(&src, o.get());
       remap.counterparts.emplace(src.m_Transform, o->m_Transform);
       o->m_Tag = src.m_Tag;

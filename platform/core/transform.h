@@ -25,7 +25,9 @@ namespace fv::platform {
 // The frame a rotation or translation is given in (the engine's numbering).
 enum class Space : int { World = 0, Self = 1 };
 
-class Transform final : public Component {
+// Interface objects use a subclass (`RectTransform`, platform/ui); adding one to an object
+// replaces its transform in place (see `SceneObject::AddComponent`).
+class Transform : public Component {
  public:
   // Local values, relative to the parent (to the world for a root object). Rotations are
   // stored normalized. A value with a NaN or infinite component is refused with an error
@@ -157,10 +159,18 @@ class Transform final : public Component {
   // their sync when nothing moved.
   static std::uint64_t changeCount() { return s_ChangeCount; }
 
+ protected:
+  Transform() = default;
+  // A copy's transform: the subclass's own settings (the pose is copied by the caller).
+  // The base has none.
+  virtual std::unique_ptr<Transform> CloneTransform() const { return std::unique_ptr<Transform>(new Transform()); }
+  // Called once it has taken the place of an object's transform (pose and hierarchy set), so
+  // values that depend on the parent can be applied.
+  virtual void OnBecameTransform() {}
+
  private:
   friend class SceneObject;
   static std::uint64_t s_ChangeCount;
-  Transform() = default;
 
   void RotateAroundWorldAxis(const Vector3& axis, float angle);
   // Drops the kept world values of this transform and every one below it. Stops at a

@@ -2,6 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/canvas.h"
 
 namespace fv::QNSDK::Plugin::Utils {
 
@@ -9,6 +10,12 @@ void UIExtension::SetActive(platform::Component& go, bool b) { go.sceneObject().
 
 void UIExtension::SetParentActive(platform::Component& go, bool b) {
   if (platform::Transform* parent = go.transform().parent()) parent->sceneObject().SetActive(b);
+}
+
+void UIExtension::SetVisible(platform::CanvasGroup& canvasGroup, bool visible) {
+  canvasGroup.set_alpha(visible ? 1.0f : 0.0f);
+  canvasGroup.set_interactable(visible);
+  canvasGroup.set_blocksRaycasts(visible);
 }
 
 void UIExtension::DestroyAll(platform::Transform& transform) {

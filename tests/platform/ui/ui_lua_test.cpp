@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "platform/core/console.h"
+#include "platform/core/input.h"
+#include "platform/core/screen.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -281,6 +283,98 @@ TEST_F(UiLuaTest, RoutinesEndWithTheirHost) {
   EXPECT_TRUE(True("not co.isRunning"));
   EXPECT_NE(Fail("host:StartCoroutine(pending)").find("attempt to use a destroyed Text"), std::string::npos);
   EXPECT_TRUE(True("not pending.started"));
+}
+
+}  // namespace
+}  // namespace fv::platform
+
+namespace fv::platform {
+namespace {
+
+// A script builds a canvas with a button; a tap injected through Input runs its onClick.
+class UiToolkitLuaTest : public ::testing::Test {
+ protected:
+  UiToolkitLuaTest() : env(LuaEnvOptions{.checkStack = true}) {
+    Console::SetEcho(false);
+    Screen::SetResolution(1920, 1080);
+    Input::Reset();
+    RegisterUiComponentTypes();
+  }
+  ~UiToolkitLuaTest() override { Input::Reset(); }
+  void Run(std::string_view code) {
+    LuaStatus s = env.DoString(code, "=test");
+    ASSERT_TRUE(s.ok) << s.ToString();
+  }
+  ConsoleCapture console;
+  Runtime runtime;
+  LuaEnv env;
+};
+
+TEST_F(UiToolkitLuaTest, ScriptBuildsACanvasWithAButtonAndATapClicksIt) {
+  Run(R"(
+    clicks = 0
+    local es = SceneObject.Create('EventSystem')
+    es:AddComponent('EventSystem')
+    local root = SceneObject.Create('Canvas')
+    local canvas = root:AddComponent('Canvas')
+    canvas.renderMode = RenderMode.ScreenSpaceOverlay
+    local scaler = root:AddComponent('CanvasScaler')
+    scaler.uiScaleMode = ScaleMode.ScaleWithScreenSize
+    scaler.referenceResolution = Vector2(1280, 720)
+    root:AddComponent('GraphicRaycaster')
+    local go = SceneObject.Create('Play')
+    go:SetParent(root)
+    local rect = go:AddComponent('RectTransform')
+    rect.anchorMin = Vector2(1, 0)
+    rect.anchorMax = Vector2(1, 0)
+    rect.pivot = Vector2(1, 0)
+    rect.anchoredPosition = Vector2(-20, 20)
+    rect.sizeDelta = Vector2(200, 80)
+    local image = go:AddComponent('Image')
+    image.color = Color(0.2, 0.6, 1, 1)
+    local button = go:AddComponent('Button')
+    assert(button.transition == Transition.ColorTint)
+    button.onClick:AddListener(function() clicks = clicks + 1 end)
+    local label = SceneObject.Create('Label')
+    label:SetParent(go)
+    label:AddComponent('RectTransform').sizeDelta = Vector2(180, 60)
+    local text = label:AddComponent('Text')
+    text.text = 'Play'
+    text.alignment = TextAnchor.MiddleCenter
+    text.raycastTarget = false
+  )");
+  runtime.Step();
+  Run(R"(
+    local canvas = SceneObject.Find('Canvas'):GetComponent('Canvas')
+    assert(math.abs(canvas.scaleFactor - 1.5) < 1e-4, canvas.scaleFactor)
+    local rect = SceneObject.Find('Canvas/Play').transform
+    assert(rect.rect.width == 200)
+    assert(SceneObject.Find('Canvas/Play/Label'):GetComponent('Text').quadCount == 4)
+  )");
+  // Bottom-right corner: 20 × 1.5 from the edges, 200 × 80 × 1.5 in size.
+  const Vector2 tap(1920 - 30 - 150, 30 + 60);
+  Input::QueueTouch(0, TouchPhase::Began, tap);
+  runtime.Step();
+  Input::QueueTouch(0, TouchPhase::Ended, tap);
+  runtime.Step();
+  EXPECT_EQ(env.GetGlobal<int>("clicks").value_or(-1), 1);
+  Run(R"(
+    local es = EventSystem.current()
+    assert(es.currentSelectedGameObject.name == 'Play')
+    local hits = es:RaycastAll(Vector2(1920 - 180, 90))
+    assert(#hits == 1 and hits[1].name == 'Play')
+    -- A replaced event, and a removed listener.
+    local button = SceneObject.Find('Canvas/Play'):GetComponent('Button')
+    local f = function() clicks = clicks + 10 end
+    local e = EventList()
+    e:AddListener(f)
+    button.onClick = e
+    button.onClick:Invoke()
+    assert(clicks == 11)
+    assert(button.onClick:RemoveListener(f))
+    button.onClick:Invoke()
+    assert(clicks == 11)
+  )");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/canvas.h"
 
 namespace fv::QNSDK::Plugin::Utils {
 namespace {
@@ -38,20 +39,17 @@ TEST_F(UIExtensionTest, SetActiveReachesTheObjectAndItsParent) {
 
 // A hidden group is transparent, inert and not hit by ray casts; its object stays active.
 TEST_F(UIExtensionTest, SetVisibleSwitchesAllThreeTogether) {
-  struct Group {
-    float alpha = 0.5f;
-    bool interactable = true, blocksRaycasts = true;
-    void set_alpha(float a) { alpha = a; }
-    void set_interactable(bool b) { interactable = b; }
-    void set_blocksRaycasts(bool b) { blocksRaycasts = b; }
-  } group;
-  UIExtension::SetVisible(group, false);
-  EXPECT_EQ(group.alpha, 0.0f);
-  EXPECT_FALSE(group.interactable || group.blocksRaycasts);
+  auto* group = m_Root->AddComponent<platform::CanvasGroup>();
+  group->set_alpha(0.5f);
+  UIExtension::SetVisible(*group, false);
+  EXPECT_EQ(group->alpha(), 0.0f);
+  EXPECT_FALSE(group->interactable() || group->blocksRaycasts());
   EXPECT_TRUE(m_Root->activeSelf());
-  UIExtension::SetVisible(group, true);
-  EXPECT_EQ(group.alpha, 1.0f);
-  EXPECT_TRUE(group.interactable && group.blocksRaycasts);
+  EXPECT_FALSE(platform::CanvasGroup::InteractableAt(*m_Children[0]));
+  UIExtension::SetVisible(*group, true);
+  EXPECT_EQ(group->alpha(), 1.0f);
+  EXPECT_TRUE(group->interactable() && group->blocksRaycasts());
+  EXPECT_TRUE(platform::CanvasGroup::InteractableAt(*m_Children[0]));
 }
 
 // Deferred destruction waits for the end of the frame; immediate destruction empties at once.
