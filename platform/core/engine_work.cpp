@@ -33,8 +33,9 @@ struct Registry {
   int nextSource = 1;
 
   static Registry& Get() {
-    static Registry registry;
-    return registry;
+    // Never destroyed: a pool worker may end its job's token while statics go at exit.
+    static Registry* registry = new Registry;
+    return *registry;
   }
 };
 
