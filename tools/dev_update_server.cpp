@@ -200,7 +200,9 @@ bool DevUpdateServer::Start(const Options& options, std::string& error) {
   // One request per connection: a client's idle kept-alive connection would otherwise hold
   // a worker, and `Stop`, for the keep-alive time.
   impl.server.set_keep_alive_max_count(1);
-  impl.server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
+  // Logged after routing, before the reply is written: a logger runs only after the bytes
+  // went out, so a client (a test reading the lines) could see the reply before its line.
+  impl.server.set_post_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) {
     impl.Log(Printable(req.method + " " + req.path + " " + std::to_string(res.status) + " platform=" +
                        req.get_header_value("platform") + " resversion=" + req.get_header_value("resversion")));
   });

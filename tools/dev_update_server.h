@@ -18,7 +18,8 @@
 // base URL. For an unknown platform the reply is {"update": false}. GET serves files inside
 // the tree by their relative path; a path with "..", a backslash, a NUL or an empty
 // segment, or one that leads outside the tree (links included), or to no regular file,
-// is 404. Every request is logged through the log sink (one line each).
+// is 404. Every request is logged through the log sink (one line each), before its reply
+// is sent: whoever has seen a reply can rely on its line being there.
 //
 // Thread safe: faults may be changed while connections are served.
 

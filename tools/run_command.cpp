@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "usage: fernvale run [--content <folder>] [--data <folder>] [--persistent <folder>]\n"
     "                    [--frames N] [--virtual-clock | --unpaced] [--time-limit S]\n"
     "                    [--update-server <url>] [--launch-link <text>] [--language <code>]\n"
-    "                    [--fixed-step S]\n";
+    "                    [--fixed-step S] [--trace-frames]\n";
 constexpr int kMaxFrames = 100000000;
 constexpr int kDefaultTimeLimitSeconds = 300;
 constexpr const char* kLaunchSceneName = "Launch";
@@ -51,6 +51,7 @@ struct RunOptions {
   std::optional<int> frames;
   bool virtualClock = false;
   bool unpaced = false;
+  bool traceFrames = false;  // "frame N" on standard error as each frame begins
   int timeLimitSeconds = kDefaultTimeLimitSeconds;
   std::string updateServer;
   std::optional<std::string> launchLink;
@@ -92,6 +93,8 @@ std::string Parse(const std::vector<std::string>& args, RunOptions& o) {
       o.virtualClock = true;
     } else if (a == "--unpaced") {
       o.unpaced = true;
+    } else if (a == "--trace-frames") {
+      o.traceFrames = true;
     } else if (!hasValue) {
       return "unknown option or missing value: '" + a + "'";
     } else if (a == "--frames") {
@@ -232,6 +235,9 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (o.virtualClock && platform::WebRequest::InFlightCount() > 0) {
       platform::WebRequest::WaitForActivity(std::chrono::milliseconds(1000 / GameConst::fpsTarget));
     }
+    // Every line after the marker until the next one came from that frame (or, on a virtual
+    // clock, from the engine work the frame waited for before it began).
+    if (o.traceFrames) err << "frame " << ran + 1 << "\n" << std::flush;
     runtime.Step();
     const double ms = runtime.lastFrameWorkSeconds() * 1000.0;
     ++ran;

@@ -14,6 +14,14 @@ namespace fv::app_detail {
 template <class... A>
 bool CallChecked(const platform::Action<A...>& callback, const A&... args) {
   if (!callback) return true;
+  if (const auto* native = callback.Native()) {
+    try {
+      (*native)(args...);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
   if (const platform::LuaRef* fn = callback.Script()) {
     lua_State* L = nullptr;
     int top = 0;

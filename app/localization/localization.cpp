@@ -72,10 +72,19 @@ const std::shared_ptr<Localization>& Localization::Instance() {
   return slot;
 }
 
+namespace {
+// Index slots for the table a game loads at once (about 20,000 texts), at most half full.
+constexpr std::size_t kInitialTexts = 20480;
+constexpr std::size_t kInitialIndex = 65536;
+}  // namespace
+
 void Localization::Init() {
   keysDic = {};
-  textMap = {};
-  textMap.reserve(20480);
+  m_Tables = {};
+  m_Loads = 0;
+  m_Entries = {};
+  m_Entries.reserve(kInitialTexts);
+  m_Index.assign(kInitialIndex, 0);
   defaultParse = std::make_unique<DefaultParamParser>();
   transferredMap = {{"br", "\n"}, {"$playername", LogicContext::Instance()->UserName()}};
   // A new player name reaches this table's transfer values.
@@ -87,7 +96,70 @@ void Localization::ReloadWithLang() {
   std::string language = LogicContext::Instance()->Language();
   if (language.empty()) language = LogicContext::GetDefaultLanguage();
   if (CacheRegistrar()) CacheRegistrar()(language);
-  textMap.clear();
+  ClearTexts();
+  CompactKeys();
+}
+
+void Localization::ClearTexts() {
+  m_Entries.clear();
+  std::fill(m_Index.begin(), m_Index.end(), 0u);
+}
+
+void Localization::CompactKeys() {
+  std::size_t total = 0;
+  for (const auto& [table, keys] : keysDic) {
+    for (std::string_view key : keys) total += key.size();
+  }
+  auto keysOnly = std::make_shared<std::string>();
+  keysOnly->reserve(total);  // no growth below, so the views made from it stay valid
+  for (auto& [table, keys] : keysDic) {
+    for (std::string_view& key : keys) {
+      const std::size_t at = keysOnly->size();
+      keysOnly->append(key);
+      key = std::string_view(*keysOnly).substr(at, key.size());
+    }
+  }
+  m_Tables.clear();
+  m_Tables.push_back(std::move(keysOnly));
+}
+
+void Localization::GrowIndex() {
+  const std::size_t size = std::max<std::size_t>(m_Index.size() * 2, 64);
+  m_Index.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < m_Entries.size(); ++i) {
+    std::size_t slot = m_Entries[i].hash & mask;
+    while (m_Index[slot] != 0) slot = (slot + 1) & mask;
+    m_Index[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+const Localization::TextEntry* Localization::Find(std::string_view key) const {
+  if (m_Index.empty()) return nullptr;
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = m_Index.size() - 1;
+  for (std::size_t slot = hash & mask; m_Index[slot] != 0; slot = (slot + 1) & mask) {
+    const TextEntry& e = m_Entries[m_Index[slot] - 1];
+    if (e.hash == hash && e.key == key) return &e;
+  }
+  return nullptr;
+}
+
+Localization::TextEntry& Localization::FindOrAdd(std::string_view key, std::size_t hash, bool& added) {
+  if ((m_Entries.size() + 1) * 2 > m_Index.size()) GrowIndex();
+  const std::size_t mask = m_Index.size() - 1;
+  std::size_t slot = hash & mask;
+  for (; m_Index[slot] != 0; slot = (slot + 1) & mask) {
+    TextEntry& e = m_Entries[m_Index[slot] - 1];
+    if (e.hash == hash && e.key == key) {
+      added = false;
+      return e;
+    }
+  }
+  added = true;
+  m_Entries.push_back(TextEntry{.key = key, .value = {}, .hash = hash});
+  m_Index[slot] = static_cast<std::uint32_t>(m_Entries.size());
+  return m_Entries.back();
 }
 
 namespace {
@@ -136,16 +208,44 @@ void Localization::LoadFile(const std::string& path) {
   EngineSystem* engine = EngineSystem::Instance();
   const std::string name = engine && engine->DevelopMode() ? path + ".bytes" : path;
   try {
-    const std::optional<std::string> bytes = Lookup() ? Lookup()(name) : std::nullopt;
+    std::optional<std::string> bytes = Lookup() ? Lookup()(name) : std::nullopt;
     if (!bytes) throw TableMissing();
-    const auto pairs = ParseViews(*bytes);
-    std::vector<std::string>& keys = keysDic[TableName(path)];
-    keys.reserve(keys.size() + pairs.size());
-    for (const auto& [key, value] : pairs) {
-      keys.emplace_back(key);
-      auto [it, added] = textMap.try_emplace(keys.back(), value);
+    // The bytes stay for as long as the texts (and the key lists) are views into them.
+    m_Tables.push_back(std::make_shared<const std::string>(std::move(*bytes)));
+    std::string_view text = *m_Tables.back();
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const std::uint32_t load = ++m_Loads;
+    std::vector<std::string_view>& keys = keysDic[TableName(path)];
+    // One pass, as `ParseViews` reads a table: a key's first line in this file lists it
+    // (and warns when an earlier file has it); a later line of the same file replaces the
+    // value only when this file brought the key.
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t newline = text.find('\n', start);
+      const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+      const std::string_view line = text.substr(start, end - start);
+      start = end + 1;
+      std::size_t p = 0;
+      while (p < line.size() && line[p] == '=') ++p;
+      const std::size_t keyEnd = line.find('=', p);
+      if (keyEnd == std::string_view::npos || keyEnd == p) continue;
+      std::size_t v = keyEnd;
+      while (v < line.size() && line[v] == '=') ++v;
+      if (v == line.size()) continue;
+      const std::string_view key = line.substr(p, keyEnd - p);
+      bool added = false;
+      TextEntry& entry = FindOrAdd(key, std::hash<std::string_view>{}(key), added);
+      if (added) {
+        entry.load = load;
+        entry.value = line.substr(v);
+      } else if (entry.load == load) {
+        entry.value = line.substr(v);
+      }
+      if (entry.seen == load) continue;
+      entry.seen = load;
+      keys.push_back(key);
       if (!added) {
-        platform::Console::Warning("Localization Error: Key:" + keys.back() + " is already exists in the dictionary!!");
+        platform::Console::Warning("Localization Error: Key:" + std::string(key) +
+                                   " is already exists in the dictionary!!");
       }
     }
   } catch (const std::exception& e) {
@@ -170,13 +270,16 @@ platform::Routine Localization::LoadOnePerFrame(std::vector<std::string> paths) 
 }
 
 std::string Localization::GetText(const std::string& key, TextArgs* args) const {
-  auto it = textMap.find(key);
-  if (it == textMap.end()) return key;
+  const TextEntry* entry = Find(key);
+  if (entry == nullptr) return key;
   if (args && !args->empty()) {
     for (const auto& [name, value] : transferredMap) args->emplace(name, value);
-    return defaultParse->Parse(it->second, *args);
+    if (entry->value.find('{') == std::string_view::npos) return std::string(entry->value);
+    return defaultParse->Parse(entry->value, *args);
   }
-  return defaultParse->Parse(it->second, transferredMap);
+  // Without a "{" the parse would copy the text as it is: most texts take this way.
+  if (entry->value.find('{') == std::string_view::npos) return std::string(entry->value);
+  return defaultParse->Parse(entry->value, transferredMap);
 }
 
 void Localization::SetTransferValue(const std::string& key, const std::string& value) {
@@ -185,7 +288,7 @@ void Localization::SetTransferValue(const std::string& key, const std::string& v
 
 std::vector<std::string> Localization::GetTextKeys(const std::string& fileName) const {
   auto it = keysDic.find(fileName);
-  return it == keysDic.end() ? std::vector<std::string>{} : it->second;
+  return it == keysDic.end() ? std::vector<std::string>{} : std::vector<std::string>(it->second.begin(), it->second.end());
 }
 
 void Localization::SetTextTableLookup(TextTableLookup lookup) { Lookup() = std::move(lookup); }

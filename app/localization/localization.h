@@ -23,6 +23,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,15 +102,38 @@ class Localization {
   // manager (the boot installs it).
   static void SetTextCacheRegistrar(std::function<void(const std::string& language)> registrar);
 
-  std::size_t Count() const { return textMap.size(); }
+  std::size_t Count() const { return m_Entries.size(); }
 
   static void Bind(platform::LuaEnv& env);
 
  private:
   platform::Routine LoadOnePerFrame(std::vector<std::string> paths);
 
-  std::unordered_map<std::string, std::string> textMap;
-  std::unordered_map<std::string, std::vector<std::string>> keysDic;
+  // The merged texts, built for loading a whole table in well under a frame: keys and values
+  // are views into the loaded tables' bytes (one buffer per load, kept in `m_Tables`), the
+  // entries sit in one vector and `m_Index` is an open-addressed hash index into it. A load
+  // is one pass over the lines with one probe each; nothing is allocated per line.
+  struct TextEntry {
+    std::string_view key;
+    std::string_view value;
+    std::size_t hash = 0;
+    std::uint32_t load = 0;  // the load that brought the key: its later lines replace the value
+    std::uint32_t seen = 0;  // the last load that had the key: one list entry, one warning each
+  };
+  const TextEntry* Find(std::string_view key) const;
+  // The entry of `key` (hash `hash`), made with `value` when there is none.
+  TextEntry& FindOrAdd(std::string_view key, std::size_t hash, bool& added);
+  void ClearTexts();
+  void GrowIndex();
+  // Moves the keys the tables brought into one buffer of their own and lets go of the rest.
+  void CompactKeys();
+
+  // Shared, so a copy of the table views the same bytes.
+  std::vector<std::shared_ptr<const std::string>> m_Tables;
+  std::vector<TextEntry> m_Entries;
+  std::vector<std::uint32_t> m_Index;  // entry position + 1; 0 is a free slot
+  std::uint32_t m_Loads = 0;
+  std::unordered_map<std::string, std::vector<std::string_view>> keysDic;
   std::unique_ptr<IParamParser> defaultParse;
   TextArgs transferredMap;
 };

@@ -24,7 +24,7 @@
 // Main thread only.
 
 #include <cstdint>
-#include <list>
+#include <vector>
 #include <string>
 
 #include "platform/core/component.h"
@@ -50,16 +50,17 @@ class Scheduler : public platform::Component {
     // Calls the callback with `dt`; a failure is swallowed and marks the timer cancelled.
     void Execute(float dt);
 
-    bool isRepeat = false;
-    float startDelay = 0.0f;  // before the first call of a repeating timer
-    float interval = 0.0f;    // a one-shot timer's delay, or a repeating one's period
+    // What a pass reads of every timer comes first and the record is small (no text
+    // fields), so a pass streams through few cache lines.
     float passedTime = 0.0f;  // accumulated toward the next call
-    bool startDelayPassed = true;
-    ACTION_FLOAT finishCallback;
+    float interval = 0.0f;    // a one-shot timer's delay, or a repeating one's period
+    float startDelay = 0.0f;  // before the first call of a repeating timer
     int id = 0;
     bool canceled = false;
-    std::string traceBack;  // not used
     bool unscale = false;
+    bool startDelayPassed = true;
+    bool isRepeat = false;
+    ACTION_FLOAT finishCallback;
   };
 
   // A one-shot timer: `callback(passed)` once, `delay` seconds later (unscaled time when
@@ -78,7 +79,7 @@ class Scheduler : public platform::Component {
   void SetLogCallbackExtrasHandler(LogCallbackExtraHandler handler);
 
   // Timers in the list (cancelled ones not yet removed included).
-  std::size_t Count() const { return schedules.size(); }
+  std::size_t Count() const { return schedules.size() - m_Dropped; }
 
   // The hub's scheduler (`MainApplication.scheduler`), for the components below the hub.
   static Scheduler* Shared();
@@ -91,9 +92,12 @@ class Scheduler : public platform::Component {
 
  private:
   int id = 0;
-  std::list<Schedule> schedules;
+  // Contiguous, so a pass reads timers in order from one block; a pass compacts it as it
+  // walks (slots before the walk's write position are the kept timers).
+  std::vector<Schedule> schedules;
   LogCallbackExtraHandler _LogCallbackExtraHandler;
   bool m_InPass = false;
+  std::size_t m_Dropped = 0;  // during a pass: timers the walk removed, still in the vector
 
   static inline platform::Ref<Scheduler> s_Shared;
 };

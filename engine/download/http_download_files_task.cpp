@@ -14,10 +14,15 @@ void HttpDownloadFilesTask::AddFileInfo(const std::string& url, const std::strin
 void HttpDownloadFilesTask::OnFinished() { FinishedEvent.Raise(this); }
 
 TaskRoutine HttpDownloadFilesTask::CoroutineMethod() {
+  bool reported = false;
   while (!m_Queue.LoadProcess()) {
     ProcessEvent.Raise(this);
+    reported = true;
     co_await nullptr;
   }
+  // Progress shown once means the finished state is shown too: a frame may first see a
+  // download when it is already over (on a virtual clock, always).
+  if (reported) ProcessEvent.Raise(this);
 }
 
 }  // namespace fv

@@ -9,7 +9,7 @@
 #include "engine/files/file_util.h"
 #include "engine/core/log.h"
 #include "platform/core/console.h"
-#include "platform/core/thread_pool.h"
+#include "platform/core/engine_work.h"
 #include "platform/io/web_request.h"
 
 namespace fv {
@@ -95,7 +95,7 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
     candidates->push_back(std::move(c));
   }
   // Which are staged already: hashing may take longer than a frame, so it runs on the pool.
-  std::future<std::vector<bool>> staged = platform::ThreadPool::Shared().Submit([candidates] {
+  std::future<std::vector<bool>> staged = platform::EngineWork::Submit("prefetch staging check (hashing)", [candidates] {
     std::vector<bool> result;
     for (const Candidate& c : *candidates) {
       result.push_back(c.refusal.empty() && FileUtil::FileHasMD5(c.local, c.entry->FileMd5()));
@@ -120,10 +120,15 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
     }
   }
 
+  bool reported = false;
   while (!m_Queue.LoadProcess()) {
     ProcessEvent.Raise(this);
+    reported = true;
     co_await nullptr;
   }
+  // Progress shown once means the finished state is shown too: a frame may first see a
+  // download when it is already over (on a virtual clock, always).
+  if (reported) ProcessEvent.Raise(this);
 }
 
 }  // namespace fv

@@ -10,7 +10,7 @@
 #include "engine/download/http_download_queue.h"
 #include "engine/core/log.h"
 #include "engine/indexload/read_file_indices_task.h"
-#include "platform/core/thread_pool.h"
+#include "platform/core/engine_work.h"
 
 namespace fv {
 
@@ -101,7 +101,7 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
   m_BundleFileInfo = std::make_shared<const std::vector<BundleFileInfoPtr>>(m_FilterCallback ? m_FilterCallback(all) : all);
 
   std::future<std::vector<Choice>> plan =
-      platform::ThreadPool::Shared().Submit([chosen = m_BundleFileInfo, localPath = m_LocalPath] {
+      platform::EngineWork::Submit("update plan (hashing)", [chosen = m_BundleFileInfo, localPath = m_LocalPath] {
         std::vector<Choice> choices;
         for (const BundleFileInfoPtr& entry : *chosen) {
           if (entry == nullptr || entry->IsResourceFile()) continue;

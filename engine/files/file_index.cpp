@@ -93,8 +93,13 @@ bool OrderedNameSet::Contains(std::string_view name) const {
 
 // ---- ReversionControl
 
-ReversionControl::ReversionControl()
-    : m_Language(Language::Invariant()), m_Resolution(Resolution::Autofit()), m_Version(Version::Empty()) {}
+const LanguagePtr& ReversionControl::Language() const {
+  return m_Language != nullptr ? m_Language : Language::Invariant();
+}
+const ResolutionPtr& ReversionControl::Resolution() const {
+  return m_Resolution != nullptr ? m_Resolution : Resolution::Autofit();
+}
+const VersionPtr& ReversionControl::Version() const { return m_Version != nullptr ? m_Version : Version::Empty(); }
 
 void ReversionControl::SetLanguage(LanguagePtr language) {
   if (language != nullptr) m_Language = std::move(language);
@@ -122,9 +127,29 @@ std::string ReversionControl::ToString() const {
 AssetInfo::AssetInfo(std::string name, std::string virtualPath, StorageMode mode)
     : m_Name(std::move(name)), m_VirtualPath(std::move(virtualPath)), m_StorageMode(mode) {}
 
+AssetInfo::AssetInfo(TableTexts texts, StorageMode mode)
+    : m_NameText(texts.name), m_PathText(texts.path), m_StorageMode(mode) {}
+
+AssetInfo::AssetInfo(const AssetInfo& other)
+    : ReversionControl(other),
+      m_Name(other.Name()),
+      m_VirtualPath(other.VirtualPath()),
+      m_StorageMode(other.m_StorageMode) {}
+
+AssetInfo& AssetInfo::operator=(const AssetInfo& other) {
+  if (this == &other) return *this;
+  ReversionControl::operator=(other);
+  m_Name = other.Name();
+  m_VirtualPath = other.VirtualPath();
+  m_NameText = &m_Name;
+  m_PathText = &m_VirtualPath;
+  m_StorageMode = other.m_StorageMode;
+  return *this;
+}
+
 std::string AssetInfo::ToString() const {
-  std::string text = m_Name;
-  text.append("\t").append(m_VirtualPath).append("\t").append(StorageModeName(m_StorageMode));
+  std::string text = Name();
+  text.append("\t").append(VirtualPath()).append("\t").append(StorageModeName(m_StorageMode));
   text.append("\t").append(ReversionControl::ToString());
   return text;
 }
@@ -223,6 +248,14 @@ bool FileIndices::Load(std::istream* stream) {
   try {
     std::streambuf* buffer = stream->rdbuf();
     if (buffer == nullptr) throw std::runtime_error("no stream buffer");
+    // Sized up front when the source can tell its length (a file can), so the text is
+    // not copied again and again as it grows.
+    const std::streamoff here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here >= 0) {
+      const std::streamoff end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+      if (end > here) text.reserve(static_cast<std::size_t>(end - here));
+      buffer->pubseekoff(here, std::ios::beg, std::ios::in);
+    }
     while (buffer->sgetc() != std::char_traits<char>::eof()) {
       const std::streamsize available = buffer->in_avail();
       if (available <= 0) {  // an unbuffered source: one character at a time
@@ -286,10 +319,92 @@ std::string FileIndices::ToText() const {
 
 // ---- ResBundleIndices
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Eight bytes with ASCII upper case folded to lower case; other bytes unchanged.
+std::uint64_t FoldWord(std::uint64_t x) {
+  const std::uint64_t low7 = x & ~kHighs;
+  const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;  // high bit: low7 >= 'A'
+  const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: low7 > 'Z'
+  const std::uint64_t upper = atLeastA & ~aboveZ & ~x & kHighs;
+  return x | (upper >> 2);  // 0x80 >> 2 is the case bit
+}
+
+std::uint64_t LoadWord(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
+}
+
+// A hash of the case-folded text, eight bytes a step (the table hashes 40,000 names).
+std::size_t FoldedHash(std::string_view s) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    h = (h ^ FoldWord(LoadWord(p, 8))) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  if (n > 0) h = (h ^ FoldWord(LoadWord(p, n))) * 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h);
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    if (FoldWord(LoadWord(a.data() + i, 8)) != FoldWord(LoadWord(b.data() + i, 8))) return false;
+  }
+  const std::size_t rest = a.size() - i;
+  return rest == 0 || FoldWord(LoadWord(a.data() + i, rest)) == FoldWord(LoadWord(b.data() + i, rest));
+}
+
+// Index sizes: a power of two, at most half full.
+std::size_t IndexSizeFor(std::size_t count) {
+  std::size_t size = 16;
+  while (size < count * 2) size *= 2;
+  return size;
+}
+
+const std::string& ResourcesText() {
+  static const std::string text(kResourcesName);
+  return text;
+}
+
+}  // namespace
+
 ResBundleIndices::ResBundleIndices() {
-  m_BundleFileInfos.reserve(512);
-  m_BundleOrder.reserve(512);
-  m_AssetInfos.reserve(10240);
+  ReserveBundles(512);
+  ReserveAssets(10240);
+}
+
+void ResBundleIndices::ReserveBundles(std::size_t count) {
+  m_BundleOrder.reserve(count);
+  const std::size_t size = IndexSizeFor(std::max(count, m_BundleOrder.size() + 1));
+  if (size <= m_BundleIndex.size()) return;
+  m_BundleIndex.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < m_BundleOrder.size(); ++i) {
+    std::size_t slot = std::hash<std::string_view>{}(m_BundleOrder[i]->FileName()) & mask;
+    while (m_BundleIndex[slot] != 0) slot = (slot + 1) & mask;
+    m_BundleIndex[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+std::size_t ResBundleIndices::FindBundlePosition(std::string_view fileName) const {
+  const std::size_t mask = m_BundleIndex.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(fileName) & mask; m_BundleIndex[slot] != 0;
+       slot = (slot + 1) & mask) {
+    const std::size_t at = m_BundleIndex[slot] - 1;
+    if (m_BundleOrder[at]->FileName() == fileName) return at;
+  }
+  return std::string::npos;
 }
 
 void ResBundleIndices::BuildBoundFileInfo(const BundleFileInfoPtr& entry) {
@@ -298,55 +413,124 @@ void ResBundleIndices::BuildBoundFileInfo(const BundleFileInfoPtr& entry) {
     m_ResourceFileInfos.push_back(entry);
     return;
   }
-  if (auto it = m_BundleFileInfos.find(std::string_view(entry->FileName())); it != m_BundleFileInfos.end()) {
-    m_BundleOrder[it->second] = entry;
+  // The index holds positions and compares against the entry at the position, so a
+  // replacing entry brings its own name with it.
+  if (const std::size_t at = FindBundlePosition(entry->FileName()); at != std::string::npos) {
+    m_BundleOrder[at] = entry;
     return;
   }
-  m_BundleFileInfos.emplace(entry->FileName(), m_BundleOrder.size());
+  if ((m_BundleOrder.size() + 1) * 2 > m_BundleIndex.size()) ReserveBundles(m_BundleOrder.size() * 2 + 1);
+  const std::size_t mask = m_BundleIndex.size() - 1;
+  std::size_t slot = std::hash<std::string_view>{}(entry->FileName()) & mask;
+  while (m_BundleIndex[slot] != 0) slot = (slot + 1) & mask;
   m_BundleOrder.push_back(entry);
+  m_BundleIndex[slot] = static_cast<std::uint32_t>(m_BundleOrder.size());
+}
+
+void ResBundleIndices::ReserveAssets(std::size_t count) {
+  m_AssetBindings.reserve(count);
+  const std::size_t size = IndexSizeFor(std::max(count, m_AssetBindings.size() + 1));
+  if (size <= m_AssetSlots.size()) return;
+  m_AssetSlots.assign(size, AssetSlot{});
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < m_AssetBindings.size(); ++i) {
+    const std::size_t hash = FoldedHash(m_AssetBindings[i].asset->Name());
+    std::size_t at = hash & mask;
+    while (m_AssetSlots[at].position != 0) at = (at + 1) & mask;
+    m_AssetSlots[at] = AssetSlot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
+  }
+}
+
+const ResBundleIndices::AssetBinding* ResBundleIndices::FindAsset(std::string_view name) const {
+  if (m_AssetSlots.empty()) return nullptr;
+  const std::size_t hash = FoldedHash(name);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t mask = m_AssetSlots.size() - 1;
+  for (std::size_t at = hash & mask; m_AssetSlots[at].position != 0; at = (at + 1) & mask) {
+    const AssetSlot& slot = m_AssetSlots[at];
+    if (slot.tag != tag) continue;
+    const AssetBinding& binding = m_AssetBindings[slot.position - 1];
+    if (FoldedEqual(binding.asset->Name(), name)) return &binding;
+  }
+  return nullptr;
+}
+
+void ResBundleIndices::PutAsset(AssetInfo* asset, std::uint32_t owner) {
+  if ((m_AssetBindings.size() + 1) * 2 > m_AssetSlots.size()) ReserveAssets(m_AssetBindings.size() * 2 + 1);
+  const std::string_view name = asset->Name();
+  const std::size_t hash = FoldedHash(name);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t mask = m_AssetSlots.size() - 1;
+  std::size_t at = hash & mask;
+  for (; m_AssetSlots[at].position != 0; at = (at + 1) & mask) {
+    if (m_AssetSlots[at].tag != tag) continue;
+    AssetBinding& binding = m_AssetBindings[m_AssetSlots[at].position - 1];
+    if (FoldedEqual(binding.asset->Name(), name)) {
+      // The later asset of a name replaces the earlier one, key and all.
+      binding = AssetBinding{asset, owner};
+      return;
+    }
+  }
+  m_AssetBindings.push_back(AssetBinding{asset, owner});
+  m_AssetSlots[at] = AssetSlot{tag, static_cast<std::uint32_t>(m_AssetBindings.size())};
 }
 
 void ResBundleIndices::BuildAssetInfo(const std::string& name, const std::string& fileName,
                                       AssetInfo::StorageMode mode) {
   if (name.empty()) return;
   auto asset = std::make_shared<AssetInfo>(name, fileName, mode);
-  // The key views the name inside its asset, so a replaced asset takes its key with it.
-  m_AssetInfos.erase(std::string_view(name));
-  const std::string_view key = asset->Name();
-  m_AssetInfos.emplace(key, std::move(asset));
+  AssetInfo* raw = asset.get();
+  m_AssetOwners.push_back(std::move(asset));
+  PutAsset(raw, static_cast<std::uint32_t>(m_AssetOwners.size() - 1));
 }
 
+namespace {
+// The assets of one `BuildAssetFromFile`, in one block sized up front; the entries whose
+// names they view stay alive with it, whatever later happens to the tables.
+struct AssetArena {
+  std::vector<BundleFileInfoPtr> entries;
+  std::vector<AssetInfo> assets;
+};
+}  // namespace
+
 void ResBundleIndices::BuildAssetFromFile() {
-  const std::string resources(kResourcesName);
-  for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) {
-    for (const std::string& asset : entry->AssetNames()) {
-      BuildAssetInfo(asset, resources, AssetInfo::StorageMode::Resources);
+  auto arena = std::make_shared<AssetArena>();
+  std::size_t count = 0;
+  for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) count += entry->AssetNames().size();
+  for (const BundleFileInfoPtr& entry : m_BundleOrder) count += entry->AssetNames().size();
+  arena->entries.reserve(m_ResourceFileInfos.size() + m_BundleOrder.size());
+  arena->assets.reserve(count);  // never grows below: the slots point into it
+  ReserveAssets(m_AssetBindings.size() + count);
+  m_AssetOwners.push_back(arena);
+  const auto owner = static_cast<std::uint32_t>(m_AssetOwners.size() - 1);
+  auto add = [&](const BundleFileInfoPtr& entry, const std::string& path, AssetInfo::StorageMode mode) {
+    arena->entries.push_back(entry);
+    for (const std::string& name : entry->AssetNames()) {
+      if (name.empty()) continue;
+      arena->assets.emplace_back(AssetInfo::TableTexts(&name, &path), mode);
+      PutAsset(&arena->assets.back(), owner);
     }
-  }
-  for (const BundleFileInfoPtr& entry : m_BundleOrder) {
-    for (const std::string& asset : entry->AssetNames()) {
-      BuildAssetInfo(asset, entry->FileName(), AssetInfo::StorageMode::BundleFile);
-    }
-  }
+  };
+  for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) add(entry, ResourcesText(), AssetInfo::StorageMode::Resources);
+  for (const BundleFileInfoPtr& entry : m_BundleOrder) add(entry, entry->FileName(), AssetInfo::StorageMode::BundleFile);
 }
 
 BundleFileInfoPtr ResBundleIndices::GetBundleFileInfo(std::string_view fileName) const {
-  auto it = m_BundleFileInfos.find(fileName);
-  return it == m_BundleFileInfos.end() ? nullptr : m_BundleOrder[it->second];
+  const std::size_t at = FindBundlePosition(fileName);
+  return at == std::string::npos ? nullptr : m_BundleOrder[at];
 }
 
 AssetInfoPtr ResBundleIndices::GetAssetInfo(std::string_view assetName) const {
-  auto it = m_AssetInfos.find(assetName);
-  return it == m_AssetInfos.end() ? nullptr : it->second;
+  const AssetBinding* binding = FindAsset(assetName);
+  if (binding == nullptr) return nullptr;
+  return AssetInfoPtr(m_AssetOwners[binding->owner], binding->asset);  // shares its owner's count
 }
 
 bool ResBundleIndices::HasBundleFileInfo(std::string_view fileName) const {
-  return m_BundleFileInfos.find(fileName) != m_BundleFileInfos.end();
+  return FindBundlePosition(fileName) != std::string::npos;
 }
 
-bool ResBundleIndices::HasAssetInfo(std::string_view assetName) const {
-  return m_AssetInfos.find(assetName) != m_AssetInfos.end();
-}
+bool ResBundleIndices::HasAssetInfo(std::string_view assetName) const { return FindAsset(assetName) != nullptr; }
 
 int ResBundleIndices::BundleCount() const { return static_cast<int>(m_BundleOrder.size()); }
 
@@ -374,7 +558,7 @@ std::string ResBundleIndices::GetNativeAssetPath(std::string_view assetName, std
 
 std::string ResBundleIndices::ToString() const {
   std::string text = "AssetInfo:\n";
-  for (const auto& [name, asset] : m_AssetInfos) text.append(asset->ToString()).push_back('\n');
+  for (const AssetBinding& binding : m_AssetBindings) text.append(binding.asset->ToString()).push_back('\n');
   text.append("Bundle AssetFileInfo:\n");
   for (const BundleFileInfoPtr& entry : m_BundleOrder) text.append(entry->ToString()).push_back('\n');
   text.append("Resources AssetFileInfo:\n");

@@ -50,23 +50,26 @@ class OrderedNameSet {
   StringKeyMap<char> m_Index;  // every name, once the set is past a handful
 };
 
-// Language, resolution and version tag of an entry.
+// Language, resolution and version tag of an entry; untagged, the distinguished instances
+// (`Language::Invariant()`, `Resolution::Autofit()`, `Version::Empty()`). An untagged
+// value holds nothing, so the tens of thousands of entries and assets of an index cost no
+// reference counting for their tags.
 class ReversionControl {
  public:
-  const LanguagePtr& Language() const { return m_Language; }
+  const LanguagePtr& Language() const;
   void SetLanguage(LanguagePtr language);  // null keeps the current value
-  const ResolutionPtr& Resolution() const { return m_Resolution; }
+  const ResolutionPtr& Resolution() const;
   void SetResolution(ResolutionPtr resolution);  // null keeps the current value
-  const VersionPtr& Version() const { return m_Version; }
+  const VersionPtr& Version() const;
   void SetVersion(VersionPtr version);  // null keeps the current value
   // Language name, TAB, resolution text, TAB, version text.
   std::string ToString() const;
 
  protected:
-  ReversionControl();
+  ReversionControl() = default;
 
  private:
-  LanguagePtr m_Language;
+  LanguagePtr m_Language;  // null: the distinguished instance
   ResolutionPtr m_Resolution;
   VersionPtr m_Version;
 };
@@ -76,16 +79,32 @@ class AssetInfo : public ReversionControl {
   enum class StorageMode : int { Resources = 0, Native = 1, BundleFile = 2 };
 
   AssetInfo(std::string name, std::string virtualPath, StorageMode mode);
-  const std::string& Name() const { return m_Name; }
-  const std::string& VirtualPath() const { return m_VirtualPath; }
+  // A copy owns its texts.
+  AssetInfo(const AssetInfo& other);
+  AssetInfo& operator=(const AssetInfo& other);
+  const std::string& Name() const { return *m_NameText; }
+  const std::string& VirtualPath() const { return *m_PathText; }
   StorageMode Storage() const { return m_StorageMode; }
   // Name, TAB, virtual path, TAB, mode name ("Resources", "Native", "BundleFile"), TAB,
   // the tag text.
   std::string ToString() const;
 
+  // What only a table can make: an asset whose texts are those of a bound entry (its asset
+  // name and file name), which the table keeps alive and unchanged for as long as the asset.
+  class TableTexts {
+    friend class ResBundleIndices;
+    friend class AssetInfo;
+    TableTexts(const std::string* name, const std::string* path) : name(name), path(path) {}
+    const std::string* name;
+    const std::string* path;
+  };
+  AssetInfo(TableTexts texts, StorageMode mode);
+
  private:
   std::string m_Name;
   std::string m_VirtualPath;
+  const std::string* m_NameText = &m_Name;
+  const std::string* m_PathText = &m_VirtualPath;
   StorageMode m_StorageMode;
 };
 using AssetInfoPtr = std::shared_ptr<AssetInfo>;
@@ -194,11 +213,34 @@ class ResBundleIndices {
   std::string ToString() const;
 
  private:
-  StringKeyMap<std::size_t> m_BundleFileInfos;  // name -> position in m_BundleOrder
+  // Both tables are open-addressed hash indexes over positions, sized up front and keyed by
+  // views of the texts the entries and assets already hold, so binding an index of 10,000
+  // entries and 40,000 assets allocates a handful of blocks, not an object per name.
+  struct AssetBinding {
+    AssetInfo* asset = nullptr;
+    std::uint32_t owner = 0;  // position in m_AssetOwners
+  };
+  // Eight bytes a slot, so the index of 40,000 assets stays small in the cache.
+  struct AssetSlot {
+    std::uint32_t tag = 0;       // the hash's high half
+    std::uint32_t position = 0;  // in m_AssetBindings + 1; 0: free
+  };
+  const AssetBinding* FindAsset(std::string_view name) const;
+  // Binds `asset` (owned by m_AssetOwners[owner]) to its name, replacing an earlier one.
+  void PutAsset(AssetInfo* asset, std::uint32_t owner);
+  void ReserveAssets(std::size_t count);
+  void ReserveBundles(std::size_t count);
+  std::size_t FindBundlePosition(std::string_view fileName) const;  // npos when unknown
+
+  std::vector<std::uint32_t> m_BundleIndex;  // position in m_BundleOrder + 1; 0: free
   std::vector<BundleFileInfoPtr> m_BundleOrder;
-  // Keyed by a view of the asset's own name: one copy of each name, however many assets.
   // Asset names compare without regard to case, like asset paths everywhere else.
-  std::unordered_map<std::string_view, AssetInfoPtr, AsciiCaseHash, AsciiCaseEqual> m_AssetInfos;
+  std::vector<AssetSlot> m_AssetSlots;
+  std::vector<AssetBinding> m_AssetBindings;  // one per name
+  // What keeps assets alive: a block of the assets one `BuildAssetFromFile` made (with the
+  // entries whose texts they view), or one asset of `BuildAssetInfo`. A handle given out is
+  // an alias of its owner.
+  std::vector<std::shared_ptr<void>> m_AssetOwners;
   std::vector<BundleFileInfoPtr> m_ResourceFileInfos;
 };
 using ResBundleIndicesPtr = std::shared_ptr<ResBundleIndices>;

@@ -9,6 +9,7 @@
 #include "platform/assets/asset_types.h"
 #include "platform/assets/scene_asset.h"
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/thread_pool.h"
 #include "platform/io/file_url.h"
@@ -273,6 +274,7 @@ AssetBundleCreateRequest::AssetBundleCreateRequest(std::string url)
 AssetBundleCreateRequest::~AssetBundleCreateRequest() = default;
 
 void AssetBundleCreateRequest::WaitForWork() const {
+  EngineWork::ReleaseHeld();  // a job this frame posted would otherwise wait for its end
   if (m_Work->decode.valid()) m_Work->decode.wait();
 }
 
@@ -304,7 +306,7 @@ bool AssetBundleCreateRequest::TryComplete() {
     if (!error.empty()) {
       work.failure = m_Url + ": " + error;
     } else {
-      work.decode = ThreadPool::Shared().Submit([bytes = std::move(bytes), limits = Table().limits] {
+      work.decode = EngineWork::Submit("bundle decode " + m_Url, [bytes = std::move(bytes), limits = Table().limits] {
         return DecodeBytes(bytes, limits);
       });
       return false;
@@ -333,7 +335,7 @@ bool AssetBundleCreateRequest::TryComplete() {
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest(path));
-  request->m_Work->decode = ThreadPool::Shared().Submit([path, limits = Table().limits] {
+  request->m_Work->decode = EngineWork::Submit("bundle read " + path, [path, limits = Table().limits] {
     return DecodeFile(path, limits);
   });
   request->Start();
@@ -342,7 +344,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::string bytes) {
   std::shared_ptr<AssetBundleCreateRequest> request(new AssetBundleCreateRequest({}));
-  request->m_Work->decode = ThreadPool::Shared().Submit([bytes = std::move(bytes), limits = Table().limits] {
+  request->m_Work->decode = EngineWork::Submit("bundle decode (memory)", [bytes = std::move(bytes), limits = Table().limits] {
     return DecodeBytes(bytes, limits);
   });
   request->Start();

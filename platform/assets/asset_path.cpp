@@ -1,5 +1,8 @@
 #include "platform/assets/asset_path.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace fv::platform {
 
 namespace {
@@ -20,21 +23,57 @@ struct PathBytes {
 };
 constexpr PathBytes kPathBytes;
 
-bool IsSafeSegment(std::string_view segment) { return !segment.empty() && segment != "." && segment != ".."; }
 
 }  // namespace
 
+namespace {
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+
+// Whether any of the eight bytes is below `n` (n <= 128): the usual word trick, exact for
+// "any" (bytes from 0x80 up are plain, as in UTF-8 text).
+constexpr std::uint64_t AnyBelow(std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHighs; }
+// The high bit of each byte that equals `c`, exactly.
+constexpr std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
+  const std::uint64_t t = x ^ (kOnes * c);
+  return ~(((t & kLows) + kLows) | t | kLows);
+}
+
+// The segment after the "/" at `slash` is not empty, "." or "..".
+bool SegmentAfterIsSafe(std::string_view path, std::size_t slash) {
+  const std::size_t n = path.size();
+  const std::size_t a = slash + 1;
+  if (a == n || path[a] == '/') return false;
+  if (path[a] != '.') return true;
+  if (a + 1 == n || path[a + 1] == '/') return false;
+  return !(path[a + 1] == '.' && (a + 2 == n || path[a + 2] == '/'));
+}
+}  // namespace
+
+// Content indexes check every name of every entry, so this reads eight bytes a step: the
+// refused bytes by word tricks, and only the "/" positions for the segment rules.
 bool IsSafeAssetPath(std::string_view path) {
-  if (path.empty() || path.size() > kMaxAssetPathLength) return false;
-  std::size_t segmentStart = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const unsigned char kind = kPathBytes.kind[static_cast<unsigned char>(path[i])];
-    if (kind == 0) continue;
-    if (kind == 1) return false;
-    if (!IsSafeSegment(path.substr(segmentStart, i - segmentStart))) return false;
-    segmentStart = i + 1;
+  const std::size_t n = path.size();
+  if (n == 0 || n > kMaxAssetPathLength) return false;
+  // The first segment (the others follow a "/").
+  if (path[0] == '/') return false;
+  if (path[0] == '.' && (n == 1 || path[1] == '/' || (path[1] == '.' && (n == 2 || path[2] == '/')))) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, path.data() + i, 8);
+    if (AnyBelow(x, 0x20) | BytesEqual(x, 0x7F) | BytesEqual(x, '\\') | BytesEqual(x, ':')) return false;
+    for (std::uint64_t slashes = BytesEqual(x, '/'); slashes != 0; slashes &= slashes - 1) {
+      if (!SegmentAfterIsSafe(path, i + static_cast<std::size_t>(__builtin_ctzll(slashes)) / 8)) return false;
+    }
   }
-  return IsSafeSegment(path.substr(segmentStart));
+  for (; i < n; ++i) {
+    const unsigned char kind = kPathBytes.kind[static_cast<unsigned char>(path[i])];
+    if (kind == 1) return false;
+    if (kind == 2 && !SegmentAfterIsSafe(path, i)) return false;
+  }
+  return true;
 }
 
 std::string AssetPathKey(std::string_view path) {

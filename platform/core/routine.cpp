@@ -137,12 +137,14 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
 }
 
 void Routines::Resume(RoutineEntry& e) {
+  detail::CallbackScope scope;
+  ResumeInScope(e);
+}
+
+void Routines::ResumeInScope(RoutineEntry& e) {
   SlotOf(&e).kind = WaitKind::None;
   e.running = true;
-  {
-    detail::CallbackScope scope;
-    e.current.resume();
-  }
+  e.current.resume();
   e.running = false;
   if (e.stopRequested || e.root.done()) Finish(e);
 }
@@ -208,6 +210,9 @@ void Routines::ResumeDue() {
     // Routines started during the pass wait for the next frame: only the slots present at
     // the start are visited. Slots are read by index: a start may grow the vector.
     const std::size_t count = s.slots.size();
+    // One scope for the pass instead of one per resume: what a routine destroys still waits
+    // for the pass (and, in a frame, for the frame) to end before its memory goes.
+    detail::CallbackScope scope;
     for (std::size_t i = 0; i < count; ++i) {
       const WaitSlot& slot = s.slots[i];
       if (slot.kind == WaitKind::None || slot.kind == WaitKind::EndOfFrame || slot.frame >= frame) continue;
@@ -232,7 +237,7 @@ void Routines::ResumeDue() {
         case WaitKind::None:
         case WaitKind::EndOfFrame: break;
       }
-      if (due) Resume(e);
+      if (due) ResumeInScope(e);
     }
   }
   Compact();

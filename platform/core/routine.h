@@ -261,6 +261,8 @@ class Routines {
 
  private:
   static void Resume(detail::RoutineEntry& entry);
+  // The same inside an open callback scope (the resume pass holds one for all its resumes).
+  static void ResumeInScope(detail::RoutineEntry& entry);
   static void Finish(detail::RoutineEntry& entry);
   static void StopEntry(detail::RoutineEntry& entry);
   static void Unlink(detail::RoutineEntry& entry);

@@ -1,10 +1,14 @@
 #include "platform/core/runtime.h"
 
+#include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/application.h"
 #include "platform/core/async_operation.h"
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/frame_hooks.h"
 #include "platform/core/lifecycle_private.h"
 #include "platform/core/main_thread.h"
@@ -56,6 +60,7 @@ void Runtime::Step(double seconds) {
     return;
   }
   if (!m_Options.realTime) {
+    WaitForEngineWork();
     RunFrame(seconds);
     return;
   }
@@ -71,6 +76,20 @@ void Runtime::Step(double seconds) {
   RunFrame(elapsed);
 }
 
+void Runtime::WaitForEngineWork() {
+  if (m_Options.holdLimitSeconds <= 0) return;
+  const auto limit = std::chrono::duration_cast<EngineWork::Clock::duration>(
+      std::chrono::duration<double>(m_Options.holdLimitSeconds));
+  const std::vector<std::string> still = EngineWork::WaitUntilOver(EngineWork::Clock::now() + limit);
+  if (still.empty()) return;
+  std::string names;
+  for (const std::string& name : still) names += (names.empty() ? "" : ", ") + name;
+  char waited[32];
+  std::snprintf(waited, sizeof waited, "%.1f", m_Options.holdLimitSeconds);
+  Console::Warning(std::string("Runtime: engine work still running after ") + waited +
+                   " s of real time; the frame goes on without it: " + names);
+}
+
 void Runtime::RunFrame(double seconds) {
   const auto workStart = std::chrono::steady_clock::now();
   RunFramePhases(seconds);
@@ -81,6 +100,17 @@ void Runtime::RunFramePhases(double seconds) {
   if (m_QuitFromOtherThread.exchange(false)) Quit();
   m_InFrame = true;
   detail::CallbackScope scope;
+  // Work a virtual-clock frame starts reaches the pool when the frame is over (see
+  // WaitForEngineWork), so no phase of this frame can see it finish.
+  struct HoldPosts {
+    explicit HoldPosts(bool on) : active(on) {
+      if (active) EngineWork::BeginHolding();
+    }
+    ~HoldPosts() {
+      if (active) EngineWork::ReleaseHeld();
+    }
+    bool active;
+  } hold(!m_Options.realTime && m_Options.holdLimitSeconds > 0);
   if (m_Options.realTime) {
     m_VirtualRealtime = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartedAt).count();
   } else {

@@ -15,6 +15,10 @@
 // Under the virtual clock (the default) a frame lasts exactly `frameSeconds` (or what
 // `Step(seconds)` says) and nothing sleeps; with `realTime` the runtime measures the real
 // clock and, with a target frame rate, sleeps to keep it.
+// Under the virtual clock a run also repeats exactly: engine work the frames will observe
+// (engine_work.h: pool jobs of the task and load paths, web requests) is held back during a
+// frame and waited for before the next one begins, so every result lands at the same frame
+// on every run, whatever the machine's load.
 //
 // Making a runtime, and ending one, clears the engine's world: every object and scene is
 // destroyed (with their callbacks when ending), routines and async operations are dropped
@@ -32,6 +36,11 @@ struct RuntimeOptions {
   bool realTime = false;
   // With `realTime`: frames per second to pace to by sleeping (0: run unpaced).
   int targetFrameRate = 60;
+  // Virtual clock: the longest real time a frame waits for engine work before it begins.
+  // When it is reached, one warning names what still runs, that work holds no later frame,
+  // and the frame goes on. At least the update check's 4 s web time-out, so a reply that
+  // comes within it lands at a fixed frame. 0 or less: no waiting, no holding.
+  double holdLimitSeconds = 5.0;
 };
 
 class Runtime {
@@ -66,8 +75,13 @@ class Runtime {
   double lastFrameWorkSeconds() const { return m_LastFrameWork; }
 
   const RuntimeOptions& options() const { return m_Options; }
+  // For a test that watches engine work while it runs (a download's progress): 0 lets
+  // frames run while the work does, as under the real clock.
+  void set_holdLimitSeconds(double seconds) { m_Options.holdLimitSeconds = seconds; }
 
  private:
+  // Virtual clock: until the work earlier frames started is over, or the hold limit.
+  void WaitForEngineWork();
   void RunFrame(double seconds);
   void RunFramePhases(double seconds);
   static void ClearWorld();

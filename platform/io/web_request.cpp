@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/frame_hooks.h"
 #include "platform/core/main_thread.h"
 #include "platform/io/curl_transfer_private.h"
@@ -53,6 +54,9 @@ const char* WebRequestResultName(WebRequestResult result) {
 struct WebRequest::Transfer {
   std::unique_ptr<detail::CurlTransfer> curl;
   bool inMulti = false;
+  // Virtual clock: the transfer holds the start of each frame until it ends; false once it
+  // outlasted the hold limit (see EngineWork).
+  bool holdsFrames = true;
 
   bool isFile = false;
   std::filesystem::path path;
@@ -73,14 +77,60 @@ class WebRequestQueue {
   CURLM* multi() const { return m_Multi; }
 
   void Add(std::shared_ptr<WebRequest> request) {
-    if (m_Hook == 0) m_Hook = FrameHooks::Add(FramePhase::AsyncOperations, [this] { Poll(); });
+    if (m_Hook == 0) {
+      m_Hook = FrameHooks::Add(FramePhase::AsyncOperations, [this] { Poll(); });
+      EngineWork::AddSource({.settle = [this](EngineWork::Clock::time_point deadline) { return Settle(deadline); },
+                             .running = [this] { return Holding(); },
+                             .letGo = [this] { LetGo(); }});
+    }
     m_Active.push_back(std::move(request));
   }
 
   int count() const { return static_cast<int>(m_Active.size()); }
 
+  // Between frames of a virtual clock: runs the transfers until none that holds frames is
+  // still going (each has its reply, its failure or its own time-out), so the next frame's
+  // poll completes them. Completion itself stays in the frame.
+  bool Settle(EngineWork::Clock::time_point deadline) {
+    for (;;) {
+      if (Holding().empty()) return true;
+      const auto now = EngineWork::Clock::now();
+      if (now >= deadline) return false;
+      Drive();
+      if (Holding().empty()) return true;
+      const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+      curl_multi_poll(m_Multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 100)), nullptr);
+    }
+  }
+
+  // The transfers that hold the next frame: on the network, not ended, not aborted, within
+  // their own time-outs, not let go.
+  std::vector<std::string> Holding() const {
+    std::vector<std::string> names;
+    const auto now = detail::CurlTransfer::Clock::now();
+    for (const auto& r : m_Active) {
+      const WebRequest::Transfer* t = r->m_Transfer.get();
+      if (t == nullptr || !t->curl || !t->inMulti || !t->holdsFrames || r->m_AbortAsked) continue;
+      if (t->curl->finished() || !t->curl->ExpiredTimeout(now).empty()) continue;
+      names.push_back("web request " + r->m_Method + " " + r->m_Url);
+    }
+    return names;
+  }
+
+  void LetGo() {
+    for (const auto& r : m_Active) {
+      if (r->m_Transfer) r->m_Transfer->holdsFrames = false;
+    }
+  }
+
   void Poll() {
     if (m_Active.empty()) return;
+    Drive();
+    FinishEnded();
+  }
+
+  // Moves the transfers on without waiting and takes in those libcurl has finished.
+  void Drive() {
     int running = 0;
     curl_multi_perform(m_Multi, &running);
     int left = 0;
@@ -98,6 +148,10 @@ class WebRequestQueue {
         if (!request->m_Transfer->inMulti) request->m_Transfer->curl->Finish(WebRequestResult::ConnectionError, "Out of memory");
       }
     }
+  }
+
+  // Ends the requests that are over and raises their completions.
+  void FinishEnded() {
     std::vector<std::shared_ptr<WebRequest>> ended;
     for (auto it = m_Active.begin(); it != m_Active.end();) {
       if ((*it)->Advance()) {

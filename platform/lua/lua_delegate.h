@@ -54,7 +54,7 @@ class Delegate<R(A...)> {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Delegate> && std::is_invocable_r_v<R, F&, A...>)
   Delegate(F&& f)  // NOLINT(google-explicit-constructor)
-      : m_Target(std::make_shared<NativeTarget>(std::forward<F>(f))) {}
+      : m_Target(MakeNative(std::forward<F>(f), m_Native)) {}
 
   // A script function (an empty reference gives an empty delegate).
   static Delegate FromScript(LuaRef fn) {
@@ -78,7 +78,10 @@ class Delegate<R(A...)> {
   bool operator==(std::nullptr_t) const { return m_Target == nullptr; }
 
   // The script function behind this delegate, or nullptr for an empty or native one.
-  const LuaRef* Script() const { return m_Target ? m_Target->Script() : nullptr; }
+  const LuaRef* Script() const { return m_Target && !m_Native ? m_Target->Script() : nullptr; }
+  // The native callable behind this delegate, or nullptr for an empty or script one: callers
+  // on a hot path (the timers) call it straight, without the target's virtual call.
+  const std::function<R(A...)>* Native() const { return m_Native; }
   const void* Identity() const {
     if (!m_Target) return nullptr;
     const LuaRef* s = m_Target->Script();
@@ -126,6 +129,15 @@ class Delegate<R(A...)> {
     LuaRef fn;
   };
 
+  template <class F>
+  static std::shared_ptr<const Target> MakeNative(F&& f, const std::function<R(A...)>*& native) {
+    auto target = std::make_shared<NativeTarget>(std::forward<F>(f));
+    native = &target->fn;
+    return target;
+  }
+
+  // Declared first: the constructor's initializer of m_Target sets it.
+  const std::function<R(A...)>* m_Native = nullptr;  // into the shared target; null for a script
   std::shared_ptr<const Target> m_Target;
 };
 

@@ -67,9 +67,10 @@ std::string CountingLauncher(bool withShortcut) {
 }
 
 // No server: the check fails, the shipped content runs, the demo plays through and quits.
+// On the virtual clock every step lands at a fixed frame.
 TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
   Pack();
-  const ProgramRun run = Run();
+  const ProgramRun run = Run({"--trace-frames"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(run.Logged("HasNewBundles:")) << run.err;
   EXPECT_FALSE(run.Logged("Launcher: OnDynamicUpdateFinished(failed)!"));
@@ -81,16 +82,25 @@ TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
   }
   EXPECT_NE(run.out.find("the game quit"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("scene 'Town'"), std::string::npos) << run.out;
-  // The loading bar was drawn, and the loading steps went out in order.
+  // The loading bar was drawn, and each step came at its frame: the check's failure and
+  // loading step 3 in one frame, the driver's first frame right after the entry's init.
   EXPECT_TRUE(run.Logged("loading [")) << run.err;
-  const std::size_t s2 = run.Position("[analytics] QnDelegate loading:2/");
-  const std::size_t s3 = run.Position("[analytics] QnDelegate loading:3/");
-  const std::size_t s4 = run.Position("[analytics] QnDelegate loading:4/");
-  ASSERT_NE(s2, std::string::npos) << run.err;
-  ASSERT_NE(s3, std::string::npos);
-  ASSERT_NE(s4, std::string::npos);
-  EXPECT_LT(s2, s3);
-  EXPECT_LT(s3, s4);
+  const struct {
+    const char* line;
+    int frame;
+  } steps[] = {{"[analytics] QnDelegate loading:2/", 3},
+               {"HasNewBundles:", 7},
+               {"[analytics] QnDelegate loading:3/", 7},
+               {"[analytics] QnDelegate loading:4/", 9},
+               {"demo: init:", 14},
+               {"demo: first frame", 15},
+               {"demo: The town of Fernvale is open.", 32},
+               {"demo: quit (done) after 32 frames", 47}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    EXPECT_EQ(run.FrameOf(step.line), step.frame) << run.err;
+  }
+  EXPECT_EQ(run.Summary(), "ran 47 frames, 0.783 s of game time") << run.out;
 }
 
 // The demo speaks the player's language.

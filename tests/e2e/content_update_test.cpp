@@ -45,7 +45,7 @@ class ContentUpdateTest : public ::testing::Test {
     server.SetLogSink([](const std::string&) {});
   }
 
-  ProgramRun Run(bool withServer, std::vector<std::string> extra = {}) {
+  ProgramRun Run(bool withServer, std::vector<std::string> extra = {"--trace-frames"}) {
     std::vector<std::string> args{"run",
                                   "--content",
                                   (tmp / "shipped").string(),
@@ -94,7 +94,7 @@ class ContentUpdateTest : public ::testing::Test {
 // the new entry module runs; the next start runs it from the persistent folder without a
 // server.
 TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
-  const ProgramRun run = Run(true);
+  const ProgramRun run = Run(true, {"--trace-frames"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_FALSE(run.Logged(kFailedUpdate)) << run.err;
   EXPECT_TRUE(run.Logged(kUpdatedMarker)) << run.err;
@@ -108,6 +108,21 @@ TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
             std::string::npos);
   // The update's megabytes were drawn on the loading bar.
   EXPECT_TRUE(run.Logged("MB/")) << run.err;
+  // On the virtual clock each step of the update lands at a fixed frame.
+  const struct {
+    const char* line;
+    int frame;
+  } steps[] = {{"[analytics] QnDelegate loading:2/", 3},
+               {"[analytics] FirebaseDelegate DFileIndices=true", 9},
+               {"[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1", 15},
+               {"[analytics] QnDelegate loading:3/", 17},
+               {"[analytics] QnDelegate loading:4/", 19},
+               {kUpdatedMarker.data(), 24}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    EXPECT_EQ(run.FrameOf(step.line), step.frame) << run.err;
+  }
+  EXPECT_EQ(run.Summary(), "ran 59 frames, 0.983 s of game time") << run.out;
 
   const ProgramRun again = Run(false);
   EXPECT_EQ(again.exitCode, 0) << again.err;
@@ -160,26 +175,28 @@ TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
     bool failed;     // the boot's warning of a failed update
     bool installed;  // the new version is in place
     const char* logged;
+    int step3Frame;  // the frames of loading steps 3 and 4, fixed on the virtual clock
+    int step4Frame;
   };
   const std::vector<Row> rows = {
       {"no update", [](auto& f, auto&) { f.noUpdate = true; }, false, false,
-       "demo: The post office answered: {\"update\":false}"},
+       "demo: The post office answered: {\"update\":false}", 7, 9},
       // The reply's fault goes to the crash reporter; the update then asks for the index of
       // 18.1.0, which the server does not have.
       {"bad version", [](auto& f, auto&) { f.badVersion = "1.2"; }, true, false,
-       "[analytics] FirebaseDelegate DFileIndices=false"},
+       "[analytics] FirebaseDelegate DFileIndices=false", 9, 9},
       {"check time-out", [](auto& f, auto&) { f.stallCheckSeconds = 30; }, false, false,
-       "HasNewBundles:"},
+       "HasNewBundles:", 247, 249},
       {"remote index MD5 mismatch", [](auto& f, auto&) { f.wrongMd5 = true; }, true, false,
-       "[analytics] FirebaseDelegate DFileIndices=false"},
+       "[analytics] FirebaseDelegate DFileIndices=false", 9, 9},
       {"one failed file",
        [](auto& f, auto& t) { f.failFile = "Android_18.1.1/" + t.UpdatedScriptBundle(); }, true,
-       false, "[analytics] FirebaseDelegate DynamicUpdateFailed=18.1.1"},
+       false, "[analytics] FirebaseDelegate DynamicUpdateFailed=18.1.1", 15, 15},
       {"failed patch",
        [](auto&, auto& t) {
          fs::create_directories(t.Persistent() / "Version/FileIndex.bytes.tmp/blocked");
        },
-       true, false, "[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1"},
+       true, false, "[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1", 17, 17},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -197,11 +214,15 @@ TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
       EXPECT_TRUE(run.Logged(row.logged)) << run.err;
     }
     EXPECT_TRUE(run.Logged("demo: Good night, Fernvale.")) << run.err;
-    // Loading steps 2, 3 and 4 in order, each once.
+    // Loading steps 2, 3 and 4 in order, each once, at fixed frames: step 2 in the third
+    // frame whatever the server does, steps 3 and 4 where the row's outcome puts them.
     const std::size_t s2 = run.Position("[analytics] QnDelegate loading:2/"),
                       s3 = run.Position("[analytics] QnDelegate loading:3/"),
                       s4 = run.Position("[analytics] QnDelegate loading:4/");
     EXPECT_TRUE(s2 < s3 && s3 < s4 && s4 != std::string::npos) << run.err;
+    EXPECT_EQ(run.FrameOf("[analytics] QnDelegate loading:2/"), 3) << run.err;
+    EXPECT_EQ(run.FrameOf("[analytics] QnDelegate loading:3/"), row.step3Frame);
+    EXPECT_EQ(run.FrameOf("[analytics] QnDelegate loading:4/"), row.step4Frame);
   }
 }
 

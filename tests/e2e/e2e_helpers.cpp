@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace fv::test {
 
 namespace fs = std::filesystem;
@@ -12,6 +14,21 @@ ProgramRun RunProgram(const std::vector<std::string>& args, int limitSeconds) {
   ProgramRun run;
   static_cast<ChildRun&>(run) = RunChild(argv, limitSeconds);
   return run;
+}
+
+int ProgramRun::FrameOf(std::string_view text) const {
+  const std::size_t at = err.find(text);
+  if (at == std::string::npos) return -1;
+  const std::size_t marker = err.rfind("\nframe ", at);
+  if (marker == std::string::npos) return err.starts_with("frame ") ? std::atoi(err.c_str() + 6) : 0;
+  return std::atoi(err.c_str() + marker + 7);
+}
+
+std::string ProgramRun::Summary() const {
+  const std::size_t start = out.find("ran ");
+  const std::size_t end = out.find(" of game time", start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  return out.substr(start, end + 13 - start);
 }
 
 fs::path DemoContentSource() {

@@ -15,6 +15,11 @@ struct ProgramRun : ChildRun {
   bool Logged(std::string_view text) const { return err.find(text) != std::string::npos; }
   // Where `text` first appears in `err`, or npos.
   std::size_t Position(std::string_view text) const { return err.find(text); }
+  // With `--trace-frames`: the frame in which `text` was first written (the last "frame N"
+  // marker before it), or -1 when it was not written.
+  int FrameOf(std::string_view text) const;
+  // "ran N frames, T s of game time" from the program's closing line, or "".
+  std::string Summary() const;
 };
 
 // Runs `fernvale <args...>`, waiting at most `limitSeconds` of wall time.

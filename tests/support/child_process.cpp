@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -124,6 +126,31 @@ void ChildWithErrPipe::ReadToEnd() {
     if (n <= 0) return;
     m_Seen.append(buf, static_cast<std::size_t>(n));
   }
+}
+
+BusyChildren::BusyChildren(int seconds) {
+  const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  for (long i = 0; i < cores; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Only async-signal-safe work after fork in a threaded process: no allocation, no locks.
+      struct timespec start {};
+      ::clock_gettime(CLOCK_MONOTONIC, &start);
+      volatile unsigned long spin = 0;
+      for (;;) {
+        for (int k = 0; k < 1000000; ++k) spin = spin + 1;
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) ::_exit(0);
+      }
+    }
+    if (pid > 0) m_Pids.push_back(pid);
+  }
+}
+
+BusyChildren::~BusyChildren() {
+  for (const pid_t pid : m_Pids) ::kill(pid, SIGKILL);
+  for (const pid_t pid : m_Pids) ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace fv::test

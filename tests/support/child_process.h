@@ -39,4 +39,19 @@ class ChildWithErrPipe {
   std::string m_Seen;
 };
 
+// A CPU-heavy load for repeatability tests: one child process per core, each a busy loop
+// that ends by itself after `seconds` at the latest. The destructor ends and reaps them.
+class BusyChildren {
+ public:
+  explicit BusyChildren(int seconds);
+  ~BusyChildren();
+  BusyChildren(const BusyChildren&) = delete;
+  BusyChildren& operator=(const BusyChildren&) = delete;
+
+  int count() const { return static_cast<int>(m_Pids.size()); }
+
+ private:
+  std::vector<pid_t> m_Pids;
+};
+
 }  // namespace fv::test

@@ -238,15 +238,18 @@ TEST_F(DevUpdateServerTest, FaultSwitches) {
   EXPECT_EQ(Check("Android", "0")["md5"], latest.indexMd5);
 }
 
-// A stalled check ends when the server stops, not when the stall runs out.
+// A stalled check ends when the server stops, not when the stall runs out: the stall is far
+// longer than the client's 30 s time-out, so a reply at all shows that `Stop` cut it short.
 TEST_F(DevUpdateServerTest, StopEndsAStalledCheck) {
   Start();
   server.SetFaults({.stallCheckSeconds = 600});
-  std::thread client([&] { Request(server.BaseUrl(), "/BI/open/getVersion.do", {"platform: Android"}, true); });
+  Reply reply;
+  std::thread client([&] { reply = Request(server.BaseUrl(), "/BI/open/getVersion.do", {"platform: Android"}, true); });
   while (server.ChecksSeen() == 0) std::this_thread::yield();
   server.Stop();
   client.join();
-  SUCCEED();
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(nlohmann::json::parse(reply.body, nullptr, false).contains("update")) << reply.body;
 }
 
 TEST(ServeUpdatesCommand, ServesUntilToldToStop) {

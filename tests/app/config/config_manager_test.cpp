@@ -208,6 +208,7 @@ struct FetchRow {
   const char* name;
   LoopbackReply reply;
   bool reachedCrashReport;
+  const char* reported = nullptr;  // what the crash report names, when it matters
 };
 
 // Every failure of the fetch keeps the built-in configuration.
@@ -215,7 +216,10 @@ TEST_F(ConfigManagerTest, FailedFetchesKeepTheBuiltInConfiguration) {
   std::vector<FetchRow> rows;
   rows.push_back({"server error", {.status = 500, .body = "oops"}, true});
   rows.push_back({"oversized body", {.body = std::string((1 << 20) + 1, '[')}, true});
-  rows.push_back({"a 3 s stall", {.body = "[]", .delayBeforeHeaders = std::chrono::seconds(3)}, true});
+  // The fetch is synchronous and bounded by its own 2 s time-out, in real time (no frame runs
+  // while it blocks): a longer stall ends as that time-out.
+  rows.push_back({"a 3 s stall", {.body = "[]", .delayBeforeHeaders = std::chrono::seconds(3)}, true,
+                  "Request timeout"});
   rows.push_back({"empty reply", {.body = ""}, false});
   rows.push_back({"invalid listing", {.body = "[" + Entry("qvo/*", "@@@@") + "]"}, false});
   for (FetchRow& row : rows) {
@@ -223,14 +227,13 @@ TEST_F(ConfigManagerTest, FailedFetchesKeepTheBuiltInConfiguration) {
     crash->calls.clear();
     server.ClearRequests();
     Serve(row.reply);
-    const auto started = std::chrono::steady_clock::now();
     auto config = Fresh();
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    RecordProperty(std::string(row.name) + " ms", static_cast<int>(ms));
     EXPECT_EQ(config->GetParam("who", ""), "built-in");
     EXPECT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(crash->calls.size(), row.reachedCrashReport ? 1u : 0u);
+    if (row.reported != nullptr && !crash->calls.empty()) {
+      EXPECT_NE(crash->calls[0].find(row.reported), std::string::npos) << crash->calls[0];
+    }
     EXPECT_FALSE(console.Contains(std::string(1024, '['))) << "the listing is never written whole";
   }
 }

@@ -186,15 +186,21 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSent) {
   EXPECT_EQ(outcomes, (std::vector<std::string>{"file fail 2", "ftp fail 2"}));
 }
 
-TEST_F(HttpClientTest, ManyRequestsInFlightCompleteInTheOrderTheyFinish) {
+// On the virtual clock an answered request lands at a fixed frame however long the server
+// takes (within the time-outs): a slow reply and five fast ones all come in the same frame,
+// in the order they were sent, on every run and under any load.
+TEST_F(HttpClientTest, ManyRequestsInFlightLandTogetherInSendingOrder) {
   server.Script("/slow", Reply{.body = "s", .delayBeforeHeaders = std::chrono::milliseconds(600)});
   server.Script("/fast", Reply{.body = "f"});
   ASSERT_TRUE(client->HttpGet(server.Url("/slow"), OnSuccess("slow"), OnFailed("slow")));
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(client->HttpGet(server.Url("/fast"), OnSuccess("fast"), OnFailed("fast")));
   }
-  StepUntilOutcomes(6);
-  EXPECT_EQ(outcomes.back(), "slow ok[s]");
+  Step();
+  EXPECT_TRUE(outcomes.empty()) << "the callbacks run in the frame after the replies land";
+  Step();
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"slow ok[s]", "fast ok[f]", "fast ok[f]", "fast ok[f]",
+                                                "fast ok[f]", "fast ok[f]"}));
 }
 
 TEST(HttpClientHash, Sha256IsUpperCaseHexOfTheUtf8Bytes) {

@@ -35,7 +35,7 @@ class DynamicUpdateTest : public UpdateFixture {
         });
     processor->Start();
     processor.reset();  // the routine keeps it alive
-    StepUntil([&] { return !outcomes.empty(); }, frameSeconds);
+    frames = StepUntil([&] { return !outcomes.empty(); }, frameSeconds);
     Settle();
     EXPECT_EQ(outcomes.size(), 1u);
     return !outcomes.empty() && outcomes[0];
@@ -56,6 +56,7 @@ class DynamicUpdateTest : public UpdateFixture {
 
   std::vector<std::string> progress;
   float lastPercent = -1;
+  int frames = 0;  // the last update's, to its outcome
 };
 
 // Only the third number of "version" counts; major and mid come from the app version text.
@@ -76,6 +77,9 @@ TEST_F(DynamicUpdateTest, FetchesTheAnnouncedVersionAndRecordsIt) {
   EXPECT_EQ(progress.back(), update_check::ProgressText(next.bundles[1].size, next.bundles[1].size));
   EXPECT_FLOAT_EQ(lastPercent, 1.0f);
   EXPECT_EQ(GameConst::DynamicSize, 0);  // well below one megabyte
+  // On the virtual clock the whole update takes the same frames on every run.
+  EXPECT_EQ(frames, 12);
+  EXPECT_EQ(progress.size(), 2u);
 }
 
 TEST_F(DynamicUpdateTest, NoUpdateMeansNoDownloadAndNoEvent) {

@@ -33,7 +33,7 @@ class InGameUpdateTest : public UpdateFixture {
         [&](float percent, int done, int total) { progress.push_back({percent, done, total}); });
     processor->Start(content);
     processor.reset();
-    StepUntil([&] { return !outcomes.empty(); });
+    frames = StepUntil([&] { return !outcomes.empty(); });
     Settle();
     EXPECT_EQ(outcomes.size(), 1u);
     return !outcomes.empty() && outcomes[0];
@@ -55,6 +55,7 @@ class InGameUpdateTest : public UpdateFixture {
     int total;
   };
   std::vector<Progress> progress;
+  int frames = 0;  // the last prefetch's, to its outcome
 };
 
 TEST_F(InGameUpdateTest, ReplyWithoutUpdateSendsNothing) {
@@ -108,8 +109,12 @@ TEST_F(InGameUpdateTest, TwoPrefetchesInOneRun) {
   EXPECT_FLOAT_EQ(progress.back().percent, 1.0f);
   EXPECT_EQ(progress.back().done, static_cast<int>(next.bundles[1].size));
   EXPECT_EQ(progress.back().total, static_cast<int>(next.bundles[1].size));
+  // On the virtual clock the prefetch takes the same frames on every run.
+  EXPECT_EQ(frames, 7);
+  EXPECT_EQ(progress.size(), 2u);
 
   EXPECT_TRUE(Prefetch());  // 7 is not below 7: no update
+  EXPECT_EQ(frames, 2);
   const std::vector<std::string> lines = ServerLines();
   std::vector<std::string> checks;
   for (const std::string& line : lines) {

@@ -4,9 +4,10 @@
 // the real packer), the hub's analytics and the crash reporter as recorders, and a
 // development update server over an update tree packed from the next content.
 //
-// Frames run on the virtual clock (1/60 s); before each frame the loop waits for network
-// activity of the requests in flight, so virtual time moves on only while the network
-// makes progress and no time limit runs out because the machine is busy.
+// Frames run on the virtual clock (1/60 s), which holds each frame until the engine work
+// and the web requests of earlier frames are over (see EngineWork), so every step lands at
+// the same frame on every run, busy machine or not; a request past the hold limit (a
+// stalled server) makes the loop wait for network activity between frames instead.
 
 #include <gtest/gtest.h>
 
@@ -167,15 +168,18 @@ class UpdateFixture : public ::testing::Test {
     return serverLines;
   }
 
-  // Runs frames until `done` holds; fails after a generous real-time limit.
-  void StepUntil(const std::function<bool()>& done, double frameSeconds = 1.0 / 60.0) {
+  // Runs frames until `done` holds and returns how many ran; fails after a generous
+  // real-time limit.
+  int StepUntil(const std::function<bool()>& done, double frameSeconds = 1.0 / 60.0) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int frames = 0;
     while (!done() && std::chrono::steady_clock::now() < giveUp) {
       platform::WebRequest::WaitForActivity(std::chrono::milliseconds(50));
       runtime->Step(frameSeconds);
-      std::this_thread::yield();
+      ++frames;
     }
-    ASSERT_TRUE(done()) << "gave up waiting";
+    if (!done()) ADD_FAILURE() << "gave up waiting";
+    return frames;
   }
   // A few more frames, in which nothing more may happen.
   void Settle(int frames = 30) {

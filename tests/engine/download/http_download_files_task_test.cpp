@@ -21,6 +21,7 @@ class HttpDownloadFilesTaskTest : public test::DownloadFixture {};
 // A queue of 5 starts 4 at its first step and the fifth at the step that sees the first of
 // them finished.
 TEST_F(HttpDownloadFilesTaskTest, StartsFourThenTheFifthWhenOneFinishes) {
+  runtime->set_holdLimitSeconds(0);  // watches downloads while they run (gated)
   auto queue = std::make_shared<HttpDownloadFilesTask>();
   std::vector<std::string> bodies;
   for (int i = 0; i < 5; ++i) {
@@ -68,6 +69,9 @@ TEST_F(HttpDownloadFilesTaskTest, EmptyQueueSucceedsAtItsFirstStep) {
 
 // During a retry the byte count of the failed attempt is taken back.
 TEST_F(HttpDownloadFilesTaskTest, RetryTakesBackTheBytesOfTheFailedAttempt) {
+  // The bytes of an attempt in progress are what this test reads: frames must run while the
+  // download does, so the virtual clock does not wait for it.
+  runtime->set_holdLimitSeconds(0);
   const std::string body = test::ContentBytes(20000, 7);
   SetReadStall(300);
   std::atomic<int> calls{0};
@@ -142,6 +146,7 @@ TEST_F(HttpDownloadFilesTaskTest, DuplicateTargetKeepsTheLaterEntry) {
 
 // Progress is raised once per frame while downloads run, with the queue as sender.
 TEST_F(HttpDownloadFilesTaskTest, ProgressOncePerFrameWhileRunning) {
+  runtime->set_holdLimitSeconds(0);  // watches downloads while they run (gated)
   http.ScriptHandler("/p.x", gates.Gated("/p.x", {.body = "p"}));
   auto queue = std::make_shared<HttpDownloadFilesTask>();
   queue->AddFileInfo(http.Url("/p.x"), (dir / "p.x").string(), "", 1, "");

@@ -181,6 +181,7 @@ TEST_F(HttpDownloadTaskTest, SecondWriterOfOneTargetIsRefused) {
 
 // The single download raises progress once per frame while it runs, then finishes once.
 TEST_F(HttpDownloadTaskTest, SingleTaskReportsProgressPerFrameThenFinishes) {
+  runtime->set_holdLimitSeconds(0);  // watches downloads while they run (gated)
   const std::string body = test::ContentBytes(5000, 4);
   http.ScriptHandler("/index.bytes", gates.Gated("/index.bytes", {.body = body}));
   auto task = std::make_shared<HttpDownloadSingleTask>(http.Url("/index.bytes"), (dir / "Version/i.bytes").string(),

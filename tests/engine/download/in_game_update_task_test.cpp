@@ -159,6 +159,7 @@ TEST_F(InGameUpdateTaskTest, FilterChoosingNothingSucceeds) {
 
 // One download at a time; a failed file is listed and the others are still fetched.
 TEST_F(InGameUpdateTaskTest, OneAtATimeAndFailuresDoNotStopTheRest) {
+  runtime->set_holdLimitSeconds(0);  // watches downloads while they run (gated)
   const ContentFile a{.name = "a.x", .hash = "H1", .body = "first"};
   const ContentFile gone{.name = "gone.x", .hash = "H2", .body = "never served"};
   const ContentFile c{.name = "c.x", .hash = "H3", .body = "third"};

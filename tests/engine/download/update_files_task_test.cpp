@@ -125,6 +125,7 @@ TEST_F(UpdateFilesTaskTest, FailedFileFailsTheUpdateAndTheOthersStay) {
 // run, each frame step holds the main thread for 15 ms once, and progress reaches the task's
 // own listeners with the task as sender.
 TEST_F(UpdateFilesTaskTest, ContinuePauseThenFramesHeldWhileDownloading) {
+  runtime->set_holdLimitSeconds(0);  // watches downloads while they run (gated)
   const ContentFile file{.name = "a.x", .hash = "H", .body = test::ContentBytes(8000, 5)};
   http.ScriptHandler("/base/a.H.x", gates.Gated("/base/a.H.x", {.body = file.body}));
   auto task = MakeTask({file});
@@ -158,6 +159,7 @@ TEST_F(UpdateFilesTaskTest, ContinuePauseThenFramesHeldWhileDownloading) {
 }
 
 TEST_F(UpdateFilesTaskTest, CancelRaisesCancelEvent) {
+  runtime->set_holdLimitSeconds(0);  // watches downloads while they run (gated)
   const ContentFile file{.name = "a.x", .hash = "H", .body = "a"};
   http.ScriptHandler("/base/a.H.x", gates.Gated("/base/a.H.x", {.body = file.body}));
   auto task = MakeTask({file});
