@@ -40,8 +40,9 @@ class Rigidbody final : public Component {
   void set_velocity(const Vector3& velocity);
   Vector3 position() const;
 
-  // Moves the body to `position` in the next fixed step (a kinematic body sweeps there and
-  // pushes what is in the way; a dynamic one is placed there).
+  // Moves the body to `position` in the next fixed step: a kinematic body moves there with
+  // the velocity that takes it there in one step (pushing dynamic bodies in the way, with
+  // no sweep for what it passes over); a dynamic one is placed there.
   void MovePosition(const Vector3& position);
   // Force and Acceleration act over the next step; Impulse and VelocityChange change the
   // velocity at once. Nothing happens to a kinematic body.
