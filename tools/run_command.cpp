@@ -27,6 +27,9 @@
 #include "platform/io/web_request.h"
 #include "platform/io/web_request_security.h"
 #include "platform/ui/ui_graphics.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/render/camera.h"
 #include "presentation/presentation_services.h"
 #include "tools/command_help.h"
 
@@ -182,6 +185,9 @@ void ApplyDeviceSettings(const RunOptions& o) {
 
 void RegisterProgramServices() {
   platform::RegisterUiComponentTypes();
+  platform::RegisterRenderComponentTypes();
+  platform::RegisterPhysicsComponentTypes();
+  platform::RegisterPhysics2DComponentTypes();
   RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
   InstallLaunchServices();

@@ -49,7 +49,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view 
   if (!allowed(AtomicWriteStep::CreateFolder)) return fail(AtomicWriteStep::CreateFolder, kInjected);
   const std::string folder = FolderOf(path);
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (options.createFolders) fs::create_directories(folder, ec);
   if (ec) return fail(AtomicWriteStep::CreateFolder, ec.message());
   if (!fs::is_directory(folder, ec)) return fail(AtomicWriteStep::CreateFolder, ec ? ec.message() : "not a folder");
 

@@ -26,6 +26,8 @@ enum class AtomicWriteStep {
 
 struct AtomicWriteOptions {
   unsigned mode = 0644;  // of a new file (the temporary file's mode becomes the target's)
+  // false: a missing folder fails the write at `CreateFolder` instead of being made.
+  bool createFolders = true;
   // false: the temporary file is "<target>.tmp", replacing a left-over one. true: a fresh
   // "<target>.tmp-XXXXXX" made exclusively, for folders that others write in too.
   bool uniqueTemp = false;

@@ -8,6 +8,7 @@
 // integer and shortest-double conversions). Document, SchemaDocument and SchemaValidator
 // wrap rapidjson's DOM, JSON pointer and schema classes.
 #include "platform/lua/native_modules.h"
+#include "platform/io/file_io.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -809,27 +810,12 @@ int Load(lua_State* L) {
   return DecodeText(L, contents.data() + skip, contents.size() - skip, maxDepth);
 }
 
-// Writes through a temporary file and a rename, so a failed dump leaves the old file whole.
+// A failed dump leaves the old file whole; a missing folder is an error, as for any write.
 bool WriteFile(const std::string& path, const char* data, size_t size, std::string* error) {
-  const std::string temp = path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    *error = temp + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    *error = temp + ": write error";
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  const fv::platform::AtomicWriteResult written = fv::platform::WriteFileAtomically(
+      path, std::string_view(data, size), fv::platform::AtomicWriteOptions{.createFolders = false});
+  if (!written) *error = path + ": " + written.error;
+  return written.ok;
 }
 
 // rapidjson.dump(value, path [, options]) -> true, or false and a message for file errors;

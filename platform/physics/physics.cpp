@@ -51,6 +51,9 @@ bool ValidLayer(int layer, const char* what) {
 
 }  // namespace
 
+Collider* RaycastHit::collider() const { return colliderRef.Get(); }
+Collider* Collision::collider() const { return colliderRef.Get(); }
+
 Transform* RaycastHit::transform() const {
   Collider* c = collider();
   return c ? &c->transform() : nullptr;

@@ -45,7 +45,7 @@ struct RaycastHit {
   Ref<Collider> colliderRef;
 
   // Null for an empty hit or a collider destroyed since.
-  Collider* collider() const { return colliderRef.Get(); }
+  Collider* collider() const;
   Transform* transform() const;
   Rigidbody* rigidbody() const;
 };
@@ -62,7 +62,7 @@ struct Collision {
   Vector3 relativeVelocity;   // the other body's velocity less this one's
   std::vector<ContactPoint> contacts;
 
-  Collider* collider() const { return colliderRef.Get(); }
+  Collider* collider() const;
   Rigidbody* rigidbody() const;
   Transform* transform() const;
 };

@@ -478,6 +478,9 @@ class PhysicsWorld2D final : public b2ContactListener {
 
 using detail::PhysicsWorld2D;
 
+Collider2D* Collision2D::collider() const { return colliderRef.Get(); }
+Collider2D* Collision2D::otherCollider() const { return otherColliderRef.Get(); }
+
 Rigidbody2D* Collision2D::rigidbody() const {
   Collider2D* c = collider();
   return c ? c->attachedRigidbody() : nullptr;

@@ -26,8 +26,8 @@ struct Collision2D {
   Vector2 relativeVelocity;
   std::vector<ContactPoint2D> contacts;
 
-  Collider2D* collider() const { return colliderRef.Get(); }
-  Collider2D* otherCollider() const { return otherColliderRef.Get(); }
+  Collider2D* collider() const;
+  Collider2D* otherCollider() const;
   Rigidbody2D* rigidbody() const;
 };
 
