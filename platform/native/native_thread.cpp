@@ -1,0 +1,93 @@
+#include "platform/native/native_thread.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/core/console.h"
+
+namespace fv::platform {
+
+NativeThread::NativeThread(std::string name) : m_Name(std::move(name)) {
+  m_Thread = std::thread([this] { Loop(); });
+  m_Id = m_Thread.get_id();
+}
+
+NativeThread::~NativeThread() { Join(); }
+
+bool NativeThread::Post(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (!m_Accepting) return false;
+    m_Queue.push_back(std::move(job));
+    ++m_Posted;
+  }
+  m_Wake.notify_one();
+  return true;
+}
+
+void NativeThread::Drain() {
+  if (IsCurrent()) {
+    Console::Error("NativeThread " + m_Name + ": Drain from its own job would never return");
+    return;
+  }
+  std::unique_lock<std::mutex> guard(m_Lock);
+  const std::uint64_t target = m_Posted;
+  m_Ran.wait(guard, [&] { return m_Done >= target; });
+}
+
+void NativeThread::RefusePosts() {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_Accepting = false;
+}
+
+void NativeThread::Join() {
+  if (IsCurrent()) {
+    Console::Error("NativeThread " + m_Name + ": Join from its own job would never return");
+    return;
+  }
+  std::lock_guard<std::mutex> joinGuard(m_JoinLock);
+  {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Accepting = false;
+    m_Stopping = true;
+  }
+  m_Wake.notify_one();
+  if (m_Thread.joinable()) m_Thread.join();
+  m_Joined = true;
+}
+
+bool NativeThread::accepting() const {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return m_Accepting;
+}
+
+void NativeThread::Loop() {
+  std::unique_lock<std::mutex> guard(m_Lock);
+  for (;;) {
+    m_Wake.wait(guard, [&] { return m_Stopping || !m_Queue.empty(); });
+    // Stopping still runs what was queued: posts accepted before the refusal are kept.
+    if (m_Queue.empty()) return;
+    std::function<void()> job = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    guard.unlock();
+    RunGuarded(job);
+    job = nullptr;  // captured state dies on this thread, before Drain returns
+    guard.lock();
+    ++m_Done;
+    m_Ran.notify_all();
+  }
+}
+
+void NativeThread::RunGuarded(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    ++m_EscapedExceptions;
+    Console::Exception("NativeThread " + m_Name + ": job failed: " + e.what());
+  } catch (...) {
+    ++m_EscapedExceptions;
+    Console::Exception("NativeThread " + m_Name + ": job failed: unknown exception");
+  }
+}
+
+}  // namespace fv::platform
