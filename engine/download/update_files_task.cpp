@@ -29,6 +29,9 @@ void BlockMainThread(std::chrono::milliseconds span) {
   }
 }
 
+// Entries queued per frame step: a few milliseconds of main-thread work in a release build.
+constexpr std::size_t kQueuedPerFrame = 2000;
+
 template <class T>
 bool Ready(const std::future<T>& future) {
   return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -76,14 +79,6 @@ bool UpdateFilesTask::FetchFromLocal(const std::string& localPath, const BundleF
   return moved;
 }
 
-std::string UpdateFilesTask::BuildRemote(const BundleFileInfoPtr& entry) const {
-  std::string url = FileUtil::PathCombine(m_Url, entry->FileName());
-  if (EngineConfig::AssetBundlesNameWithGUID.Value() && !entry->ContentHash().empty()) {
-    url = StoredFileName(url, entry->ContentHash());
-  }
-  return url;
-}
-
 TaskRoutine UpdateFilesTask::CoroutineMethod() {
   std::weak_ptr<Task> weakSelf = SharedSelf();
 
@@ -97,6 +92,11 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
     co_return;
   }
 
+  if (const std::string refusal = CheckRemoteIndex(*indices); !refusal.empty()) {
+    Log::LogError("UpdateFilesTask: refused the index " + m_FileIndicesName + ": " + refusal);
+    m_DownLoadFilesTask->AddError(m_Url, "(remote index)");
+    co_return;
+  }
   const std::vector<BundleFileInfoPtr>& all = indices->FileList();
   m_BundleFileInfo = std::make_shared<const std::vector<BundleFileInfoPtr>>(m_FilterCallback ? m_FilterCallback(all) : all);
 
@@ -120,16 +120,22 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
     Log::LogException(failure);
     m_DownLoadFilesTask->AddError(m_Url, "(update plan)");
   }
+  const bool withHash = EngineConfig::AssetBundlesNameWithGUID.Value();
+  std::size_t queuedThisFrame = 0;
   for (const Choice& choice : choices) {
+    // Tens of thousands of entries are queued over several frames, so none outlasts its budget.
+    if (++queuedThisFrame > kQueuedPerFrame) {
+      queuedThisFrame = 1;
+      co_await nullptr;
+    }
     if (!choice.refusal.empty()) {
-      Log::LogWarning("UpdateFilesTask: refused entry " + PrintableName(choice.entry->FileName()) + ": " + choice.refusal);
-      m_DownLoadFilesTask->AddError(PrintableName(FileUtil::PathCombine(m_Url, choice.entry->FileName())),
-                                    PrintableName(choice.entry->FileName()));
+      RefuseEntry(m_DownLoadFilesTask->Queue(), "UpdateFilesTask", m_Url, *choice.entry, choice.refusal);
     } else if (choice.inPlace) {
       ++(choice.moved ? m_MovedCount : m_InPlaceCount);
     } else {
-      m_DownLoadFilesTask->AddFileInfo(BuildRemote(choice.entry), choice.localName, choice.entry->FileMd5(),
-                                       choice.entry->Size(), m_InternetProxy);
+      m_DownLoadFilesTask->AddFileInfo(EntryRemoteUrl(m_Url, *choice.entry, withHash), choice.localName,
+                                       choice.entry->FileMd5(), choice.entry->Size(), m_InternetProxy,
+                                       choice.entry->ContentHash());
     }
   }
 
