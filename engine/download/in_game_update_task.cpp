@@ -114,7 +114,7 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
   already.resize(candidates->size(), false);
   for (std::size_t i = 0; i < candidates->size(); ++i) {
     // Spread over frames, as the start-up update does, for indices of tens of thousands.
-    if (i > 0 && i % 2000 == 0) co_await nullptr;
+    if (i > 0 && i % 250 == 0) co_await nullptr;
     const Candidate& c = (*candidates)[i];
     if (!c.refusal.empty()) {
       RefuseEntry(m_Queue, "InGameUpdateTask", m_Host, *c.entry, c.refusal);

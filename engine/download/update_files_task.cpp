@@ -29,8 +29,9 @@ void BlockMainThread(std::chrono::milliseconds span) {
   }
 }
 
-// Entries queued per frame step: a few milliseconds of main-thread work in a release build.
-constexpr std::size_t kQueuedPerFrame = 2000;
+// Entries queued per frame step: well under a millisecond of main-thread work in a release
+// build, a few even under the sanitizers.
+constexpr std::size_t kQueuedPerFrame = 250;
 
 template <class T>
 bool Ready(const std::future<T>& future) {
@@ -46,6 +47,12 @@ struct UpdateFilesTask::Choice {
   std::string refusal{};  // not "": the entry cannot be stored
   bool inPlace = false;
   bool moved = false;
+};
+
+// The pool's answer: why the index is refused, or what to do with each chosen entry.
+struct UpdateFilesTask::Plan {
+  std::string refusal{};
+  std::vector<Choice> choices{};
 };
 
 void UpdateFilesTask::SetMainThreadBlockForTest(MainThreadBlock block) { BlockStore() = std::move(block); }
@@ -92,17 +99,16 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
     co_return;
   }
 
-  if (const std::string refusal = CheckRemoteIndex(*indices); !refusal.empty()) {
-    Log::LogError("UpdateFilesTask: refused the index " + m_FileIndicesName + ": " + refusal);
-    m_DownLoadFilesTask->AddError(m_Url, "(remote index)");
-    co_return;
-  }
   const std::vector<BundleFileInfoPtr>& all = indices->FileList();
   m_BundleFileInfo = std::make_shared<const std::vector<BundleFileInfoPtr>>(m_FilterCallback ? m_FilterCallback(all) : all);
 
-  std::future<std::vector<Choice>> plan =
-      platform::ThreadPool::Shared().Submit([chosen = m_BundleFileInfo, localPath = m_LocalPath] {
-        std::vector<Choice> choices;
+  // The index check runs with the plan on the pool: for tens of thousands of entries it
+  // would take a frame's budget.
+  std::future<Plan> plan =
+      platform::ThreadPool::Shared().Submit([indices, chosen = m_BundleFileInfo, localPath = m_LocalPath] {
+        Plan result{.refusal = CheckRemoteIndex(*indices)};
+        if (!result.refusal.empty()) return result;
+        std::vector<Choice>& choices = result.choices;
         for (const BundleFileInfoPtr& entry : *chosen) {
           if (entry == nullptr || entry->IsResourceFile()) continue;
           Choice choice{.entry = entry};
@@ -110,12 +116,18 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
           if (choice.refusal.empty()) choice.inPlace = FetchFromLocal(localPath, entry, choice.localName, choice.moved);
           choices.push_back(std::move(choice));
         }
-        return choices;
+        return result;
       });
   while (!Ready(plan)) co_await nullptr;
   std::vector<Choice> choices;
   try {
-    choices = plan.get();
+    Plan result = plan.get();
+    if (!result.refusal.empty()) {
+      Log::LogError("UpdateFilesTask: refused the index " + m_FileIndicesName + ": " + result.refusal);
+      m_DownLoadFilesTask->AddError(m_Url, "(remote index)");
+      co_return;
+    }
+    choices = std::move(result.choices);
   } catch (const std::exception& failure) {
     Log::LogException(failure);
     m_DownLoadFilesTask->AddError(m_Url, "(update plan)");

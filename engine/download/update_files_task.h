@@ -17,7 +17,7 @@
 // 3. on the pool: a stored file already in place with the entry's MD5 is kept; one staged by
 //    the in-game prefetch under ".fetch" with that MD5 is moved into place; anything else is
 //    to be downloaded (a missing file never counts as in place); the entries are then
-//    queued, at most 2,000 per frame step (an index of tens of thousands stays within the
+//    queued, at most 250 per frame step (an index of tens of thousands stays within the
 //    frame budget). Hashing runs off the main
 //    thread because a content set of hundreds of files would stall a frame for far longer
 //    than one frame lasts;
@@ -82,6 +82,7 @@ class UpdateFilesTask : public CoroutineTask, public UpdateQueueView {
 
  private:
   struct Choice;
+  struct Plan;
   // Whether the entry's stored file is in place after looking at the staged copy: already
   // there with the right MD5, or moved in from ".fetch". Pool thread; `localName` is the
   // stored file's path.
