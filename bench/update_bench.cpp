@@ -4,7 +4,9 @@
 // the update, against the 16.7 ms budget of a 60 fps frame. Also the update's wall time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_engine.h"
+#include "engine/download/update_files_task.h"
+#include "engine/files/file_index.h"
+#include "platform/core/thread_pool.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dev_update_server.h"
@@ -107,6 +113,72 @@ void BM_LongestFrameDuring500FileUpdate(benchmark::State& state) {
   state.counters["run_wall_s"] = wallTotal / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LongestFrameDuring500FileUpdate)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The main thread's own CPU time: on a shared machine a wall-clock frame also counts the
+// time the thread waited for a core.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_LongestFrameQueueingIndex(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  fv::test::TempDir tmp;
+  fv::FileIndices index;
+  for (int i = 0; i < entries; ++i) {
+    auto entry = std::make_shared<fv::BundleFileInfo>("pack/p" + std::to_string(i) + ".x");
+    entry->SetContentHash("h" + std::to_string(i));
+    entry->SetFileMd5("0123456789abcdef0123456789abcdef");
+    entry->SetSize(8192);
+    index.FileList().push_back(std::move(entry));
+  }
+  const fs::path indexPath = tmp / "persist/Version/FileIndex_Remote.bytes";
+  fs::create_directories(indexPath.parent_path());
+  std::ofstream(indexPath, std::ios::binary) << index.ToText();
+
+  fv::UpdateFilesTask::SetMainThreadBlockForTest([](std::chrono::milliseconds) {});
+  double frames = 0;
+  for (auto _ : state) {
+    // A fresh engine each time: its end drops the previous run's queue with it.
+    fv::platform::RuntimeOptions options;
+    options.realTime = true;
+    options.targetFrameRate = 0;
+    fv::bench::BenchEngine engine(options);
+    // Port 9 on loopback refuses at once: the downloads fail fast, the frames are the figure.
+    auto task = std::make_shared<fv::UpdateFilesTask>("http://127.0.0.1:9/base", (tmp / "persist").string(),
+                                                      indexPath.string(), "", nullptr);
+    task->Run();
+    double worst = 0;
+    int after = 0;
+    int stepped = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (after < 10 && std::chrono::steady_clock::now() < giveUp) {
+      const double start = ThreadCpuSeconds();
+      engine.runtime->Step();
+      worst = std::max(worst, ThreadCpuSeconds() - start);
+      ++stepped;
+      if (task->TotalFileCount() + static_cast<int>(task->ErrorList()->size()) >= entries) ++after;
+    }
+    if (after < 10) {
+      state.SkipWithError("the entries were not all queued");
+      return;
+    }
+    task->Cancel();
+    fv::platform::ThreadPool::Shared().WaitIdle();
+    frames += stepped;
+    state.SetIterationTime(worst);
+  }
+  fv::UpdateFilesTask::SetMainThreadBlockForTest(nullptr);
+  state.counters["budget_ms"] = 1000.0 / 60.0;
+  state.counters["frames"] = frames / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LongestFrameQueueingIndex)
+    ->Arg(500)
+    ->Arg(50000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -1,7 +1,10 @@
 // File indices come from the update server: the reader must hold for any bytes. Input: an
 // index text. Properties checked: every entry read has safe names and a safe hash; what is
 // written from the entries reads back to the same text (after one pass a text is stable);
-// reading through a stream gives the same entries as reading the text.
+// reading through a stream gives the same entries as reading the text; the update's checks
+// of a remote index (`CheckRemoteIndex`, `CheckContentEntry`) hold for any entry, and an
+// entry they accept has a 32-hex MD5, a size within the cap and a stored name that is not
+// one of the update's own files.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/engine_config.h"
+#include "engine/download/http_download_queue.h"
+#include "engine/download/update_task_support.h"
 #include "engine/files/file_index.h"
+#include "engine/files/file_util.h"
 #include "engine/files/file_names.h"
 #include "platform/core/console.h"
 
@@ -37,7 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckNames(entry->AssetNames());
     CheckNames(entry->Dependences());
+    if (CheckContentEntry(*entry).empty()) {
+      const bool sound = FileUtil::IsMd5Text(entry->FileMd5()) && entry->Size() >= 0 &&
+                         entry->Size() <= EngineConfig::Max_Content_File_Bytes.load() &&
+                         !IsUpdateOwnFile(StoredFileName(entry->FileName(), entry->ContentHash()));
+      if (!sound) std::abort();
+    }
   }
+  (void)CheckRemoteIndex(first);
 
   const std::string written = first.ToText();
   FileIndices second;

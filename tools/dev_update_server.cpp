@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -81,6 +82,17 @@ struct DevUpdateServer::Impl {
   DevUpdateFaults CurrentFaults() const {
     std::lock_guard lock(mutex);
     return faults;
+  }
+  bool Stopping() const {
+    std::lock_guard lock(mutex);
+    return stopping;
+  }
+  // A body that never ends (until the server stops or the client goes away).
+  void Endless(httplib::Response& res, const std::string& type) {
+    res.set_chunked_content_provider(type, [this](std::size_t, httplib::DataSink& sink) {
+      static const std::string kPiece(64 * 1024, ' ');
+      return !Stopping() && sink.write(kPiece.data(), kPiece.size());
+    });
   }
   // Waits `seconds` unless the server stops first.
   void Stall(int seconds) {
@@ -165,6 +177,10 @@ bool DevUpdateServer::Start(const Options& options, std::string& error) {
     ++impl.checks;
     const DevUpdateFaults faults = impl.CurrentFaults();
     if (faults.stallCheckSeconds > 0) impl.Stall(faults.stallCheckSeconds);
+    if (faults.endlessCheck) {
+      impl.Endless(res, "application/json");
+      return;
+    }
     nlohmann::ordered_json reply;
     const auto offer = m_Offers.find(req.get_header_value("platform"));
     if (offer == m_Offers.end()) {
@@ -194,6 +210,21 @@ bool DevUpdateServer::Start(const Options& options, std::string& error) {
       return;
     }
     if (!bytes.empty() && req.path.substr(1) == faults.corruptFile) bytes[0] = static_cast<char>(bytes[0] ^ 0x5a);
+    if (req.path.substr(1) == faults.endlessFile) {
+      impl.Endless(res, "application/octet-stream");
+      return;
+    }
+    if (req.path.substr(1) == faults.stallFile) {
+      const std::size_t sent = static_cast<std::size_t>(std::clamp<std::int64_t>(
+          faults.stallAfterBytes, 0, static_cast<std::int64_t>(bytes.size())));
+      res.set_content_provider(bytes.size(), "application/octet-stream",
+                               [&impl, bytes, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset < sent) return sink.write(bytes.data() + offset, sent - offset);
+                                 impl.Stall(600);
+                                 return false;
+                               });
+      return;
+    }
     res.set_content(bytes, "application/octet-stream");
   });
 

@@ -39,6 +39,10 @@ struct DevUpdateFaults {
   bool wrongMd5 = false;          // the reply's "md5" is not the remote index's
   std::string failFile{};         // tree-relative path answered 404
   std::string corruptFile{};      // tree-relative path served with its first byte changed
+  std::string stallFile{};        // tree-relative path: `stallAfterBytes` sent, then silence
+  std::int64_t stallAfterBytes = 0;  //   (a stalled reply ends when the server stops)
+  std::string endlessFile{};      // tree-relative path answered with a body that never ends
+  bool endlessCheck = false;      // the check's reply is a body that never ends
 };
 
 // One offered content version of one platform.

@@ -23,6 +23,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/thread_pool.h"
 #include "platform/core/time.h"
 #include "platform/io/web_request.h"
 #include "platform/io/web_request_security.h"
@@ -219,6 +220,12 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   options.realTime = !o.virtualClock;
   options.targetFrameRate = o.unpaced ? 0 : GameConst::fpsTarget;
   Runtime runtime(options);
+  // Whatever the run ends on, downloads and hashing may still be running on the shared pool.
+  // Stop it here, before the runtime and the statics its jobs use go: the stop cancels their
+  // transfers, so the join is short and the exit status is ours.
+  struct StopWorkers {
+    ~StopWorkers() { ThreadPool::Shared().Stop(); }
+  } stopWorkers;
   if (o.fixedStep) Time::set_fixedDeltaTime(*o.fixedStep);
   SceneManager::RegisterScene(kLaunchSceneName, [](Scene& scene) { BuildLaunchScene(scene); });
   SceneManager::LoadSceneAsync(kLaunchSceneName);

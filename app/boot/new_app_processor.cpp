@@ -4,6 +4,8 @@
 #include "app/hub/main_application.h"
 #include "engine/core/engine_system.h"
 #include "engine/files/file_util.h"
+#include "platform/core/console.h"
+#include "platform/core/player_prefs.h"
 
 namespace fv {
 
@@ -17,6 +19,9 @@ void NewAppProcessor::Start() {
     const std::string current = (m_curBundleVersion ? m_curBundleVersion : Version::Empty())->ToString();
     if (stored != current && OnVersionFirstLaunch()) {
       LocalStorage::SetString(LocalStorage::StorageKey::kAppBundle, current);
+      // At once: a device that dies before the next save would read as new and be wiped
+      // again, downloaded content and all.
+      if (!platform::PlayerPrefs::Save()) platform::Console::Error("NewAppProcessor: saving the preferences failed");
     }
   } catch (...) {
     // Whatever failed, the preference and the folder stay as they were for the next start.

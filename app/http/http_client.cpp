@@ -76,6 +76,7 @@ bool HttpClient::SendWebHttpRequest(const std::string& url, const Bytes& data, H
 void HttpClient::Prepare(WebRequest& request) const {
   request.set_security(security);
   request.set_timeouts(platform::WebRequestTimeouts{.totalMs = timeoutMs});
+  request.set_maxDownloadBytes(maxResponseBytes);
 }
 
 platform::Routine HttpClient::SendPackageByGet(std::string url, Http_ResponseSuccess onSuccess,

@@ -15,6 +15,7 @@
 // anything is sent. Each operation checks its arguments first; with bad ones it writes an
 // error line, starts nothing and returns false. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ class HttpClient : public platform::Component {
 
   // Every request's time limit, connection and transfer together (GameConst's 15 s).
   int timeoutMs;
+  // Largest response body, in decompressed bytes (16 MiB): a longer one fails the request
+  // ("Response body exceeds the limit of … bytes") instead of growing without end.
+  std::int64_t maxResponseBytes = std::int64_t{16} << 20;
 
   HttpClient();
 

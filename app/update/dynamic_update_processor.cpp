@@ -10,6 +10,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/indexload/file_manager.h"
 #include "engine/download/http_download_single_task.h"
+#include "engine/files/file_names.h"
 #include "engine/indexload/patch_indices_task.h"
 #include "engine/download/update_files_task.h"
 #include "engine/core/x_exception.h"
@@ -18,7 +19,7 @@
 namespace fv {
 
 namespace {
-constexpr const char* kRemoteIndexPath = "Version/FileIndex_Remote.bytes";
+constexpr const char* kRemoteIndexPath = kRemoteIndexFileName;
 }  // namespace
 
 DynamicUpdateProcessorAsync::DynamicUpdateProcessorAsync(std::string url, EngineSystem* engine,

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include "app/config/build_date.h"
@@ -37,10 +39,18 @@ platform::WebRequestSecurity CheckSecurity() {
 
 int TimeoutSeconds() { return EngineConfig::Web_Response_TimeOut / 1000; }
 
+namespace {
+std::atomic<std::int64_t> g_MaxReplyBytes{std::int64_t{1} << 20};
+}  // namespace
+
+std::int64_t MaxReplyBytes() { return g_MaxReplyBytes.load(); }
+void SetMaxReplyBytes(std::int64_t bytes) { g_MaxReplyBytes.store(bytes); }
+
 platform::Routine Run(std::string url, EngineSystem* engine, bool inGame, int resVersion,
                       std::shared_ptr<Exchange> out) {
   std::shared_ptr<platform::WebRequest> request = platform::WebRequest::Post(url, platform::WebForm());
   request->set_security(CheckSecurity());
+  request->set_maxDownloadBytes(MaxReplyBytes());
   request->SetRequestHeader("uid", MainApplication::Instance()->GetUid());
   request->SetRequestHeader("udid", MetaInfo::GetUdid(""));
   request->SetRequestHeader("platform", engine != nullptr ? engine->Platform() : std::string());
@@ -138,15 +148,7 @@ std::string ProgressText(std::int64_t fetched, std::int64_t total) {
 
 std::vector<BundleFileInfoPtr> FilterByLocalIndex(const FileManager* files,
                                                   const std::vector<BundleFileInfoPtr>& remote) {
-  std::vector<BundleFileInfoPtr> chosen;
-  if (files == nullptr) return chosen;
-  const ResBundleIndicesPtr& local = files->ResIndices();
-  for (const BundleFileInfoPtr& entry : remote) {
-    if (entry == nullptr) continue;
-    const BundleFileInfoPtr known = local ? local->GetBundleFileInfo(entry->FileName()) : nullptr;
-    if (known == nullptr || known->ContentHash() != entry->ContentHash()) chosen.push_back(entry);
-  }
-  return chosen;
+  return files != nullptr ? files->DefaultFilterDownload(remote) : std::vector<BundleFileInfoPtr>{};
 }
 
 }  // namespace fv::update_check

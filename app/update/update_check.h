@@ -32,6 +32,11 @@ namespace update_check {
 // Seconds the check may take: `EngineConfig::Web_Response_TimeOut` / 1000.
 int TimeoutSeconds();
 
+// Largest reply the check accepts, in decompressed bytes (1 MiB by default; a reply is a
+// few fields). A longer one fails the check with the transport's limit error.
+std::int64_t MaxReplyBytes();
+void SetMaxReplyBytes(std::int64_t bytes);
+
 struct Exchange {
   bool ok = false;    // a reply with a success status arrived
   std::string body;   // its text
@@ -69,8 +74,10 @@ std::string RemoteIndexUrl(const std::string& base, const std::string& platform,
 // "{0:0.00}MB/{1:0.00}MB": bytes fetched and total bytes in millions, two decimals.
 std::string ProgressText(std::int64_t fetched, std::int64_t total);
 
-// Remote entries, in remote order, that the file manager's tables do not know or know with
-// another content hash; none without a file manager.
+// The processors' download filter: the file manager's `DefaultFilterDownload` (the one
+// filter: remote entries the local tables do not know or know with another content hash,
+// the "Resources" pseudo-entry always, so that the patched index gets its asset list; the
+// update tasks store no file for it); none without a file manager.
 std::vector<BundleFileInfoPtr> FilterByLocalIndex(const FileManager* files,
                                                   const std::vector<BundleFileInfoPtr>& remote);
 

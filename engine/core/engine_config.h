@@ -2,6 +2,9 @@
 // The framework's constants, and the one switch the launcher sets before the engine context
 // starts.
 
+#include <atomic>
+#include <cstdint>
+
 #include "engine/core/write_once.h"
 
 namespace fv {
@@ -31,6 +34,14 @@ struct EngineConfig {
   static constexpr bool Web_GZip = true;
   // Nothing reads it.
   static constexpr bool EnableOnlineCrashReport = true;
+
+  // Caps on what an update server may send, in decompressed bytes. Generous: the largest
+  // bundle the packer makes is far below them; they only stop endless or absurd input.
+  // Settable (tests shrink them); any thread reads them.
+  // A file named by an index: an entry whose size is above it (or below 0) is refused.
+  static inline std::atomic<std::int64_t> Max_Content_File_Bytes{std::int64_t{4} << 30};
+  // The remote file index of an update.
+  static inline std::atomic<std::int64_t> Max_Remote_Index_Bytes{std::int64_t{64} << 20};
 
   // Whether bundle files carry their content hash in their stored and remote names. Set
   // once by the launcher, just before the engine context starts. Main thread only.

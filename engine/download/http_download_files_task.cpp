@@ -7,8 +7,9 @@ namespace fv {
 HttpDownloadFilesTask::HttpDownloadFilesTask() : m_Queue(EngineConfig::Web_Max_Session_Count, false) {}
 
 void HttpDownloadFilesTask::AddFileInfo(const std::string& url, const std::string& fileName, const std::string& md5,
-                                        std::int64_t fileSize, const std::string& internetProxy) {
-  m_Queue.AddFileInfo(url, fileName, md5, fileSize, internetProxy);
+                                        std::int64_t fileSize, const std::string& internetProxy,
+                                        const std::optional<std::string>& bundleHash) {
+  m_Queue.AddFileInfo(url, fileName, md5, fileSize, internetProxy, bundleHash);
 }
 
 void HttpDownloadFilesTask::OnFinished() { FinishedEvent.Raise(this); }

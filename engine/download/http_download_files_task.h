@@ -17,15 +17,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/tasks/action_sysobject.h"
 #include "engine/tasks/coroutine_task.h"
 #include "engine/download/http_download_queue.h"
+#include "engine/download/update_task_support.h"
 
 namespace fv {
 
-class HttpDownloadFilesTask : public CoroutineTask {
+class HttpDownloadFilesTask : public CoroutineTask, public UpdateQueueView {
  public:
   HttpDownloadFilesTask();
 
@@ -34,22 +36,16 @@ class HttpDownloadFilesTask : public CoroutineTask {
 
   // See `HttpDownloadQueue::AddFileInfo`: a foreground download.
   void AddFileInfo(const std::string& url, const std::string& fileName, const std::string& md5,
-                   std::int64_t fileSize, const std::string& internetProxy);
+                   std::int64_t fileSize, const std::string& internetProxy,
+                   const std::optional<std::string>& bundleHash = std::nullopt);
   // Records a file that failed before it could be queued ("Failed Download {0} at {1}").
   void AddError(const std::string& url, const std::string& fileName) { m_Queue.AddError(url, fileName); }
 
-  std::int64_t TotalFileSize() const { return m_Queue.TotalFileSize(); }
-  int ProcessFileCount() const { return m_Queue.DownloadFileCount(); }
   bool Success() const { return Finished() && m_Queue.AllSucceeded(); }
-  float ProcessExact() const { return m_Queue.ProcessExact(); }
-  // Bytes of the files that succeeded.
-  std::int64_t Processbytes() const { return m_Queue.CompletedSize(); }
-  // Bytes of the files that succeeded plus those of the downloads in flight.
-  std::int64_t ProcessbytesExact() const { return m_Queue.DownloadSize(); }
-  const std::shared_ptr<StringList>& ErrorList() const { return m_Queue.ErrorList(); }
-  int MaxLoadingSession() const { return m_Queue.MaxLoadingSession(); }
-  int TotalFileCount() const { return m_Queue.TotalFileCount(); }
   int InFlightCount() const { return m_Queue.InFlightCount(); }
+  // The queue itself, for an owner that records refusals (`RefuseEntry`) or reads it.
+  HttpDownloadQueue& Queue() { return m_Queue; }
+  const HttpDownloadQueue& ProgressQueue() const override { return m_Queue; }
 
  protected:
   void OnFinished() override;

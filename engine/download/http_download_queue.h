@@ -7,14 +7,18 @@
 // downloads into the counters, then starts waiting ones while there is room.
 //
 // Targets: a second `AddFileInfo` for a target that is still waiting replaces the earlier
-// entry (the later one wins), so one queue never runs two downloads of one file.
+// entry (the later one wins), so one queue never runs two downloads of one file. Adding is
+// constant time (waiting entries are found by target key), so an index of tens of
+// thousands of entries queues within a frame. Totals saturate instead of wrapping.
 //
 // Threads: main thread; the downloads run on the pool.
 
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/files/file_index.h"
 #include "engine/download/http_download_task.h"
@@ -22,9 +26,11 @@
 
 namespace fv {
 
-// "" when the entry's file name and content hash may become a path and a URL (the rules of
-// file_names.h), else why not. Entries come from a remote index, so the update tasks check
-// each one before any file or URL is made from it.
+// "" when the entry may be downloaded and stored, else why not: its file name and content
+// hash may become a path and a URL (the rules of file_names.h), its MD5 is 32 hex digits,
+// its size is within 0..`EngineConfig::Max_Content_File_Bytes`, and its stored name is not
+// one of the update's own files (`IsUpdateOwnFile`). Entries come from a remote index, so
+// the update tasks check each one before any file or URL is made from it.
 std::string CheckContentEntry(const BundleFileInfo& entry);
 // `text` with control characters shown as "?", for log lines about names that were refused.
 std::string PrintableName(std::string_view text);
@@ -35,8 +41,10 @@ class HttpDownloadQueue {
 
   // An empty URL or file name is recorded as a failure (`AddError`) and not counted;
   // otherwise a download is queued and the totals grow.
+  // `bundleHash` set: the file is a bundle with that content hash (`SetBundleCheck`).
   void AddFileInfo(const std::string& url, const std::string& fileName, const std::string& md5,
-                   std::int64_t fileSize, const std::string& internetProxy);
+                   std::int64_t fileSize, const std::string& internetProxy,
+                   const std::optional<std::string>& bundleHash = std::nullopt);
   // "Failed Download {0} at {1}" (file name, URL) as a warning line and an error entry.
   void AddError(const std::string& url, const std::string& fileName);
   // Updates the counters from the downloads in flight, drops the finished ones, starts
@@ -67,6 +75,8 @@ class HttpDownloadQueue {
   int m_MaxLoadingSession;
   bool m_BackGround;
   std::list<std::shared_ptr<HttpDownloadTask>> m_LoadingQueue;
+  // Waiting entries by target key (`HttpDownloadTask::TargetKey`).
+  std::unordered_map<std::string, std::list<std::shared_ptr<HttpDownloadTask>>::iterator> m_WaitingByKey;
   std::list<std::shared_ptr<HttpDownloadTask>> m_LoadingSession;
 };
 

@@ -7,7 +7,8 @@
 //   task->Run();
 //
 // The inner download starts on the pool at the task's first step; `ProcessEvent` is raised
-// once per frame until it is done, then the task ends and raises `FinishedEvent`. A cancel
+// once per frame until it is done, then the task ends and raises `FinishedEvent`. Without a
+// size (0 or below) the body is capped at `EngineConfig::Max_Remote_Index_Bytes`. A cancel
 // stops the events, not the pool thread, which runs to its end.
 //
 // Threads: main thread.

@@ -14,6 +14,9 @@
 #include "engine/core/engine_config.h"
 #include "engine/files/file_util.h"
 #include "engine/core/log.h"
+#include "platform/assets/bundle_format.h"
+#include "platform/core/thread_pool.h"
+#include "platform/io/file_io.h"
 #include "platform/io/streaming_download.h"
 
 namespace fv {
@@ -117,6 +120,7 @@ std::string HttpDownloadTask::TargetKey(const std::string& path) {
 HttpDownloadTask::HttpDownloadTask(std::string internelURL, std::string localFilePath, std::string md5,
                                    std::int64_t filesize, std::string internetProxy, bool backgroud)
     : m_FileSize(filesize),
+      m_MaxBytes(EngineConfig::Max_Content_File_Bytes.load()),
       m_MD5(std::move(md5)),
       m_FileName(std::move(localFilePath)),
       m_URL(std::move(internelURL)),
@@ -142,7 +146,9 @@ void HttpDownloadTask::ThreadFunc() {
     return;
   }
   const std::string tempPath = m_FileName + ".tmp";
-  for (int attempt = 0; attempt < EngineConfig::Web_Retry_Count; ++attempt) {
+  // A stopping pool (the exit) ends the attempts: the stop waits for this job.
+  for (int attempt = 0; attempt < EngineConfig::Web_Retry_Count && !platform::ThreadPool::CurrentPoolStopping();
+       ++attempt) {
     if (DownloadFile(tempPath)) {
       m_Error.clear();
       m_Success.store(true, std::memory_order_release);
@@ -171,7 +177,7 @@ bool HttpDownloadTask::DownloadFile(const std::string& tempPath) {
   options.security = settings.security;
   options.proxy = m_InternetProxy;
   options.keepAlive = false;
-  options.maxBodyBytes = m_FileSize > 0 ? m_FileSize : 0;
+  options.maxBodyBytes = m_FileSize > 0 ? m_FileSize : m_MaxBytes;
   options.bytesWritten = &m_DownloadSize;
   const platform::StreamingDownloadResult result = platform::StreamingDownload::Run(options);
   if (!result.ok()) return fail(result.error);
@@ -188,6 +194,24 @@ bool HttpDownloadTask::DownloadFile(const std::string& tempPath) {
     const std::string actual = FileUtil::GetMD5(tempPath);
     if (!FileUtil::SameMD5(actual, m_MD5)) {
       m_Error = StringExtensions::FormatWith("Check Md5 {0} Failed from {1}", tempPath, m_URL);
+      Log::LogWarning(m_Error);
+      return false;
+    }
+  }
+
+  if (m_CheckBundle && settings.checkBundles) {
+    const platform::FileReadResult read = platform::ReadWholeFile(tempPath);
+    platform::BundleContent content;
+    std::string error;
+    if (!read.ok()) error = "cannot read it back: " + read.error;
+    if (error.empty() && !platform::DecodeBundle(read.bytes, platform::BundleLimits{}, content, error)) {
+      error = "not a readable bundle: " + error;
+    }
+    if (error.empty() && content.contentHash != m_BundleHash) {
+      error = "its content hash " + content.contentHash + " is not the index's " + m_BundleHash;
+    }
+    if (!error.empty()) {
+      m_Error = StringExtensions::FormatWith("Check Bundle {0} Failed from {1}: {2}", tempPath, m_URL, error);
       Log::LogWarning(m_Error);
       return false;
     }

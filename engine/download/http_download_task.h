@@ -38,6 +38,9 @@ struct HttpDownloadSettings {
   platform::WebRequestSecurity security{};
   platform::WebRequestTimeouts foreground{.responseMs = 8000, .readStallMs = 60000};
   platform::WebRequestTimeouts background{.responseMs = 100000, .readStallMs = 300000};
+  // Whether downloads marked with `SetBundleCheck` are opened as bundles before they replace
+  // anything. Tests whose content is not bundles turn it off.
+  bool checkBundles = true;
 };
 
 class HttpDownloadTask : public AsynTask {
@@ -51,6 +54,18 @@ class HttpDownloadTask : public AsynTask {
   // What makes two targets the same file: the absolute, normalised path. One writer per key
   // at a time; the queue refuses a second entry with the same key.
   static std::string TargetKey(const std::string& path);
+
+  // The body cap of a download whose size is unknown (`filesize` 0 or below); by default
+  // `EngineConfig::Max_Content_File_Bytes`. Counted in decompressed bytes; a body above it
+  // fails the attempt and leaves no ".tmp". Before `Run`.
+  void SetMaxBytes(std::int64_t bytes) { m_MaxBytes = bytes; }
+  // The file is a content bundle: after the MD5 check it must decode as a bundle whose
+  // content hash is `contentHash`, or the attempt fails and the target stays as it was
+  // (an MD5 only shows the bytes are the server's, not that they are a bundle). Before `Run`.
+  void SetBundleCheck(std::string contentHash) {
+    m_BundleHash = std::move(contentHash);
+    m_CheckBundle = true;
+  }
 
   // Bytes written in the current attempt (back to 0 when an attempt starts again).
   std::int64_t Processbytes() const { return m_DownloadSize.load(std::memory_order_relaxed); }
@@ -73,6 +88,9 @@ class HttpDownloadTask : public AsynTask {
   bool DownloadFile(const std::string& tempPath);
 
   std::int64_t m_FileSize;
+  std::int64_t m_MaxBytes;
+  std::string m_BundleHash;
+  bool m_CheckBundle = false;
   std::atomic<std::int64_t> m_DownloadSize{0};
   std::string m_MD5;
   std::string m_FileName;

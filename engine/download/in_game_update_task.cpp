@@ -50,17 +50,12 @@ std::string InGameUpdateTask::BuildLocal(const BundleFileInfoPtr& entry) const {
   return FileUtil::PathCombine(m_LocalPath, StoredFileName(entry->FileName(), entry->ContentHash()));
 }
 
-std::string InGameUpdateTask::BuildRemote(const BundleFileInfoPtr& entry, bool withHash) const {
-  std::string url = FileUtil::PathCombine(m_Host, entry->FileName());
-  if (withHash && !entry->ContentHash().empty()) url = StoredFileName(url, entry->ContentHash());
-  return url;
-}
-
 TaskRoutine InGameUpdateTask::CoroutineMethod() {
   const HttpDownloadSettings settings = HttpDownloadTask::Settings();
   std::shared_ptr<platform::WebRequest> request = platform::WebRequest::Get(m_Url);
   request->set_security(settings.security);
   request->set_timeouts(settings.background);
+  request->set_maxDownloadBytes(EngineConfig::Max_Remote_Index_Bytes.load());
   std::shared_ptr<platform::WebRequestAsyncOperation> operation = request->SendWebRequest();
   co_await static_cast<const platform::AsyncOperation&>(*operation);
 
@@ -80,6 +75,13 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
     co_return;
   }
   m_RemoteIndices.LoadText(bytes);
+  if (const std::string refusal = CheckRemoteIndex(m_RemoteIndices); !refusal.empty()) {
+    Log::LogError(std::string("InGameUpdateTask: refused the remote index: ") + refusal);
+    m_RemoteIndices = FileIndices();
+    m_IndexFailed = true;
+    m_Queue.AddError(m_Url, kRemoteIndexName);
+    co_return;
+  }
   const std::vector<BundleFileInfoPtr>& all = m_RemoteIndices.FileList();
   m_BundleFileInfo = m_FilterCallback ? m_FilterCallback(all) : all;
 
@@ -90,7 +92,7 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
     Candidate c{.entry = entry, .refusal = CheckContentEntry(*entry)};
     if (c.refusal.empty()) {
       c.local = BuildLocal(entry);
-      c.remote = BuildRemote(entry, withHash);
+      c.remote = EntryRemoteUrl(m_Host, *entry, withHash);
     }
     candidates->push_back(std::move(c));
   }
@@ -111,12 +113,14 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
   }
   already.resize(candidates->size(), false);
   for (std::size_t i = 0; i < candidates->size(); ++i) {
+    // Spread over frames, as the start-up update does, for indices of tens of thousands.
+    if (i > 0 && i % 250 == 0) co_await nullptr;
     const Candidate& c = (*candidates)[i];
     if (!c.refusal.empty()) {
-      Log::LogWarning("InGameUpdateTask: refused entry " + PrintableName(c.entry->FileName()) + ": " + c.refusal);
-      m_Queue.AddError(PrintableName(FileUtil::PathCombine(m_Host, c.entry->FileName())), PrintableName(c.entry->FileName()));
+      RefuseEntry(m_Queue, "InGameUpdateTask", m_Host, *c.entry, c.refusal);
     } else if (!already[i]) {
-      AddFileInfo(c.remote, c.local, c.entry->FileMd5(), c.entry->Size(), m_InternetProxy);
+      m_Queue.AddFileInfo(c.remote, c.local, c.entry->FileMd5(), c.entry->Size(), m_InternetProxy,
+                          c.entry->ContentHash());
     }
   }
 

@@ -10,9 +10,10 @@
 //
 // Steps: the remote index is fetched with an engine web request (finite time limits); a
 // request that fails, or an index whose MD5 differs from `md5` (letter case ignored; "" skips
-// the check), ends the task without success and with an entry in `ErrorList`. The filter
-// chooses the entries; the "Resources" pseudo-entry is skipped; an entry whose name or hash
-// may not become a path is listed as failed. On the pool, entries already staged with the
+// the check), or an index above `EngineConfig::Max_Remote_Index_Bytes` or naming one file
+// twice, ends the task without success and with an entry in `ErrorList`. The filter
+// chooses the entries; the "Resources" pseudo-entry is skipped; an entry
+// `CheckContentEntry` refuses is listed as failed. On the pool, entries already staged with the
 // right MD5 are skipped; the rest are downloaded one at a time as background downloads,
 // `ProcessEvent` being raised every frame step meanwhile.
 //
@@ -32,10 +33,11 @@
 #include "engine/files/file_index.h"
 #include "engine/indexload/file_manager.h"
 #include "engine/download/http_download_queue.h"
+#include "engine/download/update_task_support.h"
 
 namespace fv {
 
-class InGameUpdateTask : public CoroutineTask {
+class InGameUpdateTask : public CoroutineTask, public UpdateQueueView {
  public:
   InGameUpdateTask(std::string url, std::string host, std::string md5, FilterDownloadCallback filterCallback,
                    std::string localPath);
@@ -47,29 +49,21 @@ class InGameUpdateTask : public CoroutineTask {
   void AddFileInfo(const std::string& url, const std::string& fileName, const std::string& md5, std::int64_t fileSize,
                    const std::string& internetProxy);
 
-  std::int64_t TotalFileSize() const { return m_Queue.TotalFileSize(); }
-  int ProcessFileCount() const { return m_Queue.DownloadFileCount(); }
   // Finished, the index was fetched and verified, and every chosen file is staged.
   bool Success() const { return Finished() && !m_IndexFailed && m_Queue.AllSucceeded(); }
-  float ProcessExact() const { return m_Queue.ProcessExact(); }
-  std::int64_t Processbytes() const { return m_Queue.CompletedSize(); }
-  std::int64_t ProcessbytesExact() const { return m_Queue.DownloadSize(); }
-  const std::shared_ptr<StringList>& ErrorList() const { return m_Queue.ErrorList(); }
-  int MaxLoadingSession() const { return m_Queue.MaxLoadingSession(); }
-  int TotalFileCount() const { return m_Queue.TotalFileCount(); }
   // The remote index as fetched; empty until then.
   const FileIndices& RemoteIndices() const { return m_RemoteIndices; }
   // The entries the filter chose.
   const std::vector<BundleFileInfoPtr>& BundleFileInfo() const { return m_BundleFileInfo; }
 
  protected:
+  const HttpDownloadQueue& ProgressQueue() const override { return m_Queue; }
   void OnFinished() override;
   void OnCanceled() override {}
   TaskRoutine CoroutineMethod() override;
 
  private:
   std::string BuildLocal(const BundleFileInfoPtr& entry) const;
-  std::string BuildRemote(const BundleFileInfoPtr& entry, bool withHash) const;
 
   FileIndices m_RemoteIndices;
   std::string m_Url;

@@ -29,6 +29,10 @@ void BlockMainThread(std::chrono::milliseconds span) {
   }
 }
 
+// Entries queued per frame step: well under a millisecond of main-thread work in a release
+// build, a few even under the sanitizers.
+constexpr std::size_t kQueuedPerFrame = 250;
+
 template <class T>
 bool Ready(const std::future<T>& future) {
   return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -43,6 +47,12 @@ struct UpdateFilesTask::Choice {
   std::string refusal{};  // not "": the entry cannot be stored
   bool inPlace = false;
   bool moved = false;
+};
+
+// The pool's answer: why the index is refused, or what to do with each chosen entry.
+struct UpdateFilesTask::Plan {
+  std::string refusal{};
+  std::vector<Choice> choices{};
 };
 
 void UpdateFilesTask::SetMainThreadBlockForTest(MainThreadBlock block) { BlockStore() = std::move(block); }
@@ -76,14 +86,6 @@ bool UpdateFilesTask::FetchFromLocal(const std::string& localPath, const BundleF
   return moved;
 }
 
-std::string UpdateFilesTask::BuildRemote(const BundleFileInfoPtr& entry) const {
-  std::string url = FileUtil::PathCombine(m_Url, entry->FileName());
-  if (EngineConfig::AssetBundlesNameWithGUID.Value() && !entry->ContentHash().empty()) {
-    url = StoredFileName(url, entry->ContentHash());
-  }
-  return url;
-}
-
 TaskRoutine UpdateFilesTask::CoroutineMethod() {
   std::weak_ptr<Task> weakSelf = SharedSelf();
 
@@ -100,9 +102,13 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
   const std::vector<BundleFileInfoPtr>& all = indices->FileList();
   m_BundleFileInfo = std::make_shared<const std::vector<BundleFileInfoPtr>>(m_FilterCallback ? m_FilterCallback(all) : all);
 
-  std::future<std::vector<Choice>> plan =
-      platform::EngineWork::Submit("update plan (hashing)", [chosen = m_BundleFileInfo, localPath = m_LocalPath] {
-        std::vector<Choice> choices;
+  // The index check runs with the plan on the pool: for tens of thousands of entries it
+  // would take a frame's budget.
+  std::future<Plan> plan = platform::EngineWork::Submit(
+      "update plan (hashing)", [indices, chosen = m_BundleFileInfo, localPath = m_LocalPath] {
+        Plan result{.refusal = CheckRemoteIndex(*indices)};
+        if (!result.refusal.empty()) return result;
+        std::vector<Choice>& choices = result.choices;
         for (const BundleFileInfoPtr& entry : *chosen) {
           if (entry == nullptr || entry->IsResourceFile()) continue;
           Choice choice{.entry = entry};
@@ -110,26 +116,38 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
           if (choice.refusal.empty()) choice.inPlace = FetchFromLocal(localPath, entry, choice.localName, choice.moved);
           choices.push_back(std::move(choice));
         }
-        return choices;
+        return result;
       });
   while (!Ready(plan)) co_await nullptr;
   std::vector<Choice> choices;
   try {
-    choices = plan.get();
+    Plan result = plan.get();
+    if (!result.refusal.empty()) {
+      Log::LogError("UpdateFilesTask: refused the index " + m_FileIndicesName + ": " + result.refusal);
+      m_DownLoadFilesTask->AddError(m_Url, "(remote index)");
+      co_return;
+    }
+    choices = std::move(result.choices);
   } catch (const std::exception& failure) {
     Log::LogException(failure);
     m_DownLoadFilesTask->AddError(m_Url, "(update plan)");
   }
+  const bool withHash = EngineConfig::AssetBundlesNameWithGUID.Value();
+  std::size_t queuedThisFrame = 0;
   for (const Choice& choice : choices) {
+    // Tens of thousands of entries are queued over several frames, so none outlasts its budget.
+    if (++queuedThisFrame > kQueuedPerFrame) {
+      queuedThisFrame = 1;
+      co_await nullptr;
+    }
     if (!choice.refusal.empty()) {
-      Log::LogWarning("UpdateFilesTask: refused entry " + PrintableName(choice.entry->FileName()) + ": " + choice.refusal);
-      m_DownLoadFilesTask->AddError(PrintableName(FileUtil::PathCombine(m_Url, choice.entry->FileName())),
-                                    PrintableName(choice.entry->FileName()));
+      RefuseEntry(m_DownLoadFilesTask->Queue(), "UpdateFilesTask", m_Url, *choice.entry, choice.refusal);
     } else if (choice.inPlace) {
       ++(choice.moved ? m_MovedCount : m_InPlaceCount);
     } else {
-      m_DownLoadFilesTask->AddFileInfo(BuildRemote(choice.entry), choice.localName, choice.entry->FileMd5(),
-                                       choice.entry->Size(), m_InternetProxy);
+      m_DownLoadFilesTask->AddFileInfo(EntryRemoteUrl(m_Url, *choice.entry, withHash), choice.localName,
+                                       choice.entry->FileMd5(), choice.entry->Size(), m_InternetProxy,
+                                       choice.entry->ContentHash());
     }
   }
 

@@ -11,11 +11,14 @@
 //    file, or its ".bak" when the file is missing); no index, or one without entries, ends
 //    the task without success;
 // 2. the filter chooses the entries (none: all); the "Resources" pseudo-entry has no file
-//    and is skipped; an entry whose name or hash may not become a path fails (it is listed
-//    in `ErrorList` and makes the update fail);
+//    and is skipped; an index naming one file twice fails as a whole (`CheckRemoteIndex`);
+//    an entry `CheckContentEntry` refuses fails (it is listed in `ErrorList` and makes the
+//    update fail);
 // 3. on the pool: a stored file already in place with the entry's MD5 is kept; one staged by
 //    the in-game prefetch under ".fetch" with that MD5 is moved into place; anything else is
-//    to be downloaded (a missing file never counts as in place). Hashing runs off the main
+//    to be downloaded (a missing file never counts as in place); the entries are then
+//    queued, at most 250 per frame step (an index of tens of thousands stays within the
+//    frame budget). Hashing runs off the main
 //    thread because a content set of hundreds of files would stall a frame for far longer
 //    than one frame lasts;
 // 4. `ContinueEvent`, when someone listens, then one frame;
@@ -42,10 +45,11 @@
 #include "engine/files/file_index.h"
 #include "engine/indexload/file_manager.h"
 #include "engine/download/http_download_files_task.h"
+#include "engine/download/update_task_support.h"
 
 namespace fv {
 
-class UpdateFilesTask : public CoroutineTask {
+class UpdateFilesTask : public CoroutineTask, public UpdateQueueView {
  public:
   // `fileIndicesName` is the full path of the downloaded remote index.
   UpdateFilesTask(std::string url, std::string localPath, std::string fileIndicesName, std::string internetProxy,
@@ -59,14 +63,8 @@ class UpdateFilesTask : public CoroutineTask {
 
   // The entries the filter chose; null until the index has been read.
   const std::shared_ptr<const std::vector<BundleFileInfoPtr>>& BundleFileInfo() const { return m_BundleFileInfo; }
-  std::int64_t TotalFileSize() const { return m_DownLoadFilesTask->TotalFileSize(); }
-  int ProcessFileCount() const { return m_DownLoadFilesTask->ProcessFileCount(); }
   // Finished, the downloads ran and every chosen file is in place.
   bool Success() const { return Finished() && m_QueueRan && m_DownLoadFilesTask->Success(); }
-  float ProcessExact() const { return m_DownLoadFilesTask->ProcessExact(); }
-  std::int64_t Processbytes() const { return m_DownLoadFilesTask->Processbytes(); }
-  std::int64_t ProcessbytesExact() const { return m_DownLoadFilesTask->ProcessbytesExact(); }
-  const std::shared_ptr<StringList>& ErrorList() const { return m_DownLoadFilesTask->ErrorList(); }
   // Files that were moved in from ".fetch" and files already in place (for the caller's log).
   int MovedFromStagingCount() const { return m_MovedCount; }
   int AlreadyInPlaceCount() const { return m_InPlaceCount; }
@@ -77,18 +75,19 @@ class UpdateFilesTask : public CoroutineTask {
   static void SetMainThreadBlockForTest(MainThreadBlock block);
 
  protected:
+  const HttpDownloadQueue& ProgressQueue() const override { return m_DownLoadFilesTask->ProgressQueue(); }
   void OnFinished() override;
   void OnCanceled() override;
   TaskRoutine CoroutineMethod() override;
 
  private:
   struct Choice;
+  struct Plan;
   // Whether the entry's stored file is in place after looking at the staged copy: already
   // there with the right MD5, or moved in from ".fetch". Pool thread; `localName` is the
   // stored file's path.
   static bool FetchFromLocal(const std::string& localPath, const BundleFileInfoPtr& entry, std::string& localName,
                              bool& moved);
-  std::string BuildRemote(const BundleFileInfoPtr& entry) const;
 
   std::string m_Url;
   std::string m_LocalPath;

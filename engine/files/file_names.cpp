@@ -1,8 +1,35 @@
 #include "engine/files/file_names.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
 #include "platform/assets/asset_path.h"
 
 namespace fv {
+
+namespace {
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+bool IsUpdateOwnFile(std::string_view stored) {
+  const std::string_view staging(kStagingFolderName);
+  const std::string_view first = stored.substr(0, stored.find('/'));
+  if (SameNoCase(first, staging)) return true;
+  static constexpr std::array<const char*, 3> kOwn = {kVersionFileName, kIndexFileName, kRemoteIndexFileName};
+  static constexpr std::array<const char*, 5> kForms = {"", ".tmp", ".bak", ".bak.tmp", ".fetch"};
+  for (const char* own : kOwn) {
+    for (const char* form : kForms) {
+      if (SameNoCase(stored, std::string(own) + form)) return true;
+    }
+  }
+  return false;
+}
 
 bool IsSafeContentName(std::string_view name) { return platform::IsSafeAssetPath(name); }
 

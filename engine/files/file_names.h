@@ -15,6 +15,18 @@ namespace fv {
 // Longest name accepted from an index.
 inline constexpr std::size_t kMaxContentNameLength = platform::kMaxAssetPathLength;
 
+// The update's own files, relative to the persistent folder, and the staging folder of the
+// in-game prefetch. No index entry may be stored on one of them (`IsUpdateOwnFile`).
+inline constexpr const char* kVersionFileName = "Version/Version.bytes";
+inline constexpr const char* kIndexFileName = "Version/FileIndex.bytes";
+inline constexpr const char* kRemoteIndexFileName = "Version/FileIndex_Remote.bytes";
+inline constexpr const char* kStagingFolderName = ".fetch";
+
+// True when the stored name `stored` (relative, as `StoredFileName` makes it) is one of the
+// update's own files above, or its ".tmp", ".bak", ".bak.tmp" or ".fetch" form, or lies in
+// the staging folder. Letter case is ignored: some devices' file systems do.
+bool IsUpdateOwnFile(std::string_view stored);
+
 // A relative, "/"-separated name: not empty, at most `kMaxContentNameLength` bytes, no
 // empty, "." or ".." segment (so no leading or trailing "/"), no backslash, colon, NUL
 // or other control character. Index names become asset paths, so this is the asset-path

@@ -2,6 +2,7 @@
 
 #include "engine/indexload/dev_load_file_indices_task.h"
 #include "engine/core/engine_system.h"
+#include "engine/files/file_names.h"
 #include "engine/files/file_util.h"
 #include "engine/download/http_download_single_task.h"
 #include "engine/indexload/load_file_indices_task.h"
@@ -14,8 +15,8 @@
 namespace fv {
 
 namespace {
-constexpr const char* kVersionFile = "Version/Version.bytes";
-constexpr const char* kIndexFile = "Version/FileIndex.bytes";
+constexpr const char* kVersionFile = kVersionFileName;
+constexpr const char* kIndexFile = kIndexFileName;
 
 // The context that owns this manager, or the process-wide one for a free-standing manager.
 EngineSystem& Context(const FileManager& manager) {

@@ -7,6 +7,7 @@
 #include "engine/files/file_names.h"
 #include "engine/files/file_util.h"
 #include "engine/core/log.h"
+#include "engine/download/http_download_queue.h"
 
 namespace fv {
 
@@ -24,10 +25,24 @@ ReadFileIndicesTask::ReadFileIndicesTask(std::string fileName, bool verify, std:
     : m_FileName(std::move(fileName)), m_Verify(verify), m_StoredRoot(std::move(storedRoot)) {}
 
 bool ReadFileIndicesTask::StoredFileMatches(const BundleFileInfoPtr& entry) const {
-  if (!entry || entry->IsResourceFile() || !IsSafeContentHash(entry->ContentHash())) return false;
+  if (!entry || entry->IsResourceFile()) return false;
+  // A stored bundle that is dropped here is replaced by the shipped one: say which and why,
+  // since what the player sees then is older content.
+  auto dropped = [&](const std::string& why) {
+    Log::LogError("ReadFileIndicesTask: the stored bundle " + PrintableName(entry->FileName()) + " is not used (" +
+                  why + "); the shipped one stands in");
+    return false;
+  };
+  if (!IsSafeContentHash(entry->ContentHash())) return dropped("unsafe content hash");
   const std::optional<std::string> stored =
       SafeJoinUnder(m_StoredRoot, StoredFileName(entry->FileName(), entry->ContentHash()));
-  return stored && FileUtil::FileHasMD5(*stored, entry->FileMd5());
+  if (!stored) return dropped("unsafe file name");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*stored, ec)) return dropped("the file " + PrintableName(*stored) + " is missing");
+  if (!FileUtil::FileHasMD5(*stored, entry->FileMd5())) {
+    return dropped("the file " + PrintableName(*stored) + " does not have the MD5 its index entry names");
+  }
+  return true;
 }
 
 void ReadFileIndicesTask::ThreadFunc() {

@@ -32,6 +32,10 @@ void LuaScriptMgr::MakeEnv() {
   BindAssetLoaderUtil(*luaEnv);
   // The env outlives no owner: it is a member, so the loader never sees a dead manager.
   luaEnv->SetModuleSource([this](std::string& moduleName) { return LuaLoader(moduleName); });
+  // Scripts come from the provider only (the script bundles; in development mode the
+  // configured script folder): without this, a module the provider lacks would be looked
+  // for in the current folder and Lua's system folders, where anything may lie.
+  (void)luaEnv->DoString("package.path = ''", "=search paths");
 }
 
 platform::LuaEnv& LuaScriptMgr::Env() {

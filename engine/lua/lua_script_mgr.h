@@ -10,8 +10,9 @@
 // script-facing classes and every binder registered with `LuaBindings`) and installs
 // `LuaLoader` as the module loader that `require` asks after `package.preload`: a module
 // name "ui.login.LoginView" is asked of the source provider as "ui/login/LoginView", which
-// also names the chunk. A module the provider does not have falls through to the Lua files
-// on `package.path`, and `require` reports every searcher's message as usual.
+// also names the chunk. `package.path` starts empty (Lua's default folders, the current one
+// among them, are cleared), so a module the provider does not have fails with every
+// searcher's usual message; only a script that sets `package.path` itself reaches files.
 //
 // Failures of chunks (syntax and run-time errors, a failing `require`) throw `LuaException`
 // with the VM's message and traceback. Lookups of absent globals give nothing.

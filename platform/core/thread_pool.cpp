@@ -10,6 +10,11 @@
 
 namespace fv::platform {
 
+namespace {
+// The pool whose worker the calling thread is (null elsewhere).
+thread_local const ThreadPool* t_CurrentPool = nullptr;
+}  // namespace
+
 ThreadPool::ThreadPool(int workers, std::string name) : m_Name(std::move(name)) {
   const int count = std::max(1, workers);
   m_Workers.reserve(static_cast<std::size_t>(count));
@@ -58,6 +63,7 @@ void ThreadPool::Stop() {
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_Stopping && m_Workers.empty()) return;
     m_Stopping = true;
+    m_StopRequested.store(true, std::memory_order_release);
     dropped.swap(m_Queue);
   }
   m_Wake.notify_all();
@@ -80,7 +86,12 @@ std::size_t ThreadPool::pendingCount() const {
   return m_Queue.size();
 }
 
+bool ThreadPool::CurrentPoolStopping() {
+  return t_CurrentPool != nullptr && t_CurrentPool->m_StopRequested.load(std::memory_order_acquire);
+}
+
 void ThreadPool::WorkerLoop() {
+  t_CurrentPool = this;
   std::unique_lock<std::mutex> guard(m_Lock);
   for (;;) {
     m_Wake.wait(guard, [this] { return m_Stopping || !m_Queue.empty(); });

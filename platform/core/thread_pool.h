@@ -9,6 +9,7 @@
 // Every member may be called from any thread, except `Stop` and the destructor: the owner
 // calls those, never from one of the pool's own jobs.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -59,6 +60,10 @@ class ThreadPool {
   int workerCount() const { return static_cast<int>(m_Workers.size()); }
   // True once `Stop` began.
   bool stopping() const;
+  // True when the calling thread is a worker of a pool whose `Stop` began. Long jobs
+  // (transfers, waits for a slot) read it so that `Stop` joins in bounded time: at exit
+  // the shared pool is stopped while statics that such jobs use are still alive.
+  static bool CurrentPoolStopping();
   // Jobs queued and not yet started.
   std::size_t pendingCount() const;
   const std::string& name() const { return m_Name; }
@@ -73,6 +78,7 @@ class ThreadPool {
   std::condition_variable m_Idle;      // WaitIdle: queue drained and nothing running
   std::deque<std::function<void()>> m_Queue;
   bool m_Stopping = false;
+  std::atomic<bool> m_StopRequested{false};  // m_Stopping without the lock, for running jobs
   int m_Running = 0;
   std::vector<std::thread> m_Workers;  // written only by the constructor and Stop
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/thread_pool.h"
 #include "platform/io/curl_transfer_private.h"
 
 namespace fv::platform {
@@ -25,21 +26,14 @@ constexpr std::size_t kFileBufferBytes = 64 * 1024;
 // per-host connection limit as the shared multi handle of `WebRequest`.
 class HostSlots {
  public:
+  // Never destroyed: a worker may still wait here while static destructors run at exit.
   static HostSlots& Get() {
-    static HostSlots slots;
-    return slots;
+    static auto* slots = new HostSlots;
+    return *slots;
   }
 
-  // False when `abort` was raised while waiting.
-  bool Acquire(const std::string& host, const std::atomic<bool>* abort) {
-    std::unique_lock lock(m_Mutex);
-    while (m_Counts[host] >= kMaxConnectionsPerHost) {
-      if (abort != nullptr && abort->load()) return false;
-      m_Freed.wait_for(lock, std::chrono::milliseconds(kPollMs));
-    }
-    ++m_Counts[host];
-    return true;
-  }
+  // False when `abort` (or the pool's stop) was raised while waiting.
+  bool Acquire(const std::string& host, const std::atomic<bool>* abort);
 
   void Release(const std::string& host) {
     {
@@ -63,9 +57,23 @@ struct MultiFree {
   void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
-bool Aborted(const std::atomic<bool>* abort) { return abort != nullptr && abort->load(); }
+// The caller's flag, or the stop of the pool this download runs on: stopping a pool (the
+// shared one at exit) cancels its transfers, so its join ends within a poll slice.
+bool Aborted(const std::atomic<bool>* abort) {
+  return (abort != nullptr && abort->load()) || ThreadPool::CurrentPoolStopping();
+}
 
 constexpr const char* kAborted = "Request aborted";
+
+bool HostSlots::Acquire(const std::string& host, const std::atomic<bool>* abort) {
+  std::unique_lock lock(m_Mutex);
+  while (m_Counts[host] >= kMaxConnectionsPerHost) {
+    if (Aborted(abort)) return false;
+    m_Freed.wait_for(lock, std::chrono::milliseconds(kPollMs));
+  }
+  ++m_Counts[host];
+  return true;
+}
 
 }  // namespace
 

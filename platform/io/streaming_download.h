@@ -5,7 +5,9 @@
 // it arrives; after each piece the byte count is published and the abort flag read. The
 // same security rules, time limits and result kinds as `WebRequest` apply; file:// URLs are
 // refused. Any thread; each call uses its own libcurl handles, and at most 128 downloads
-// run against one host at a time (further callers wait for a slot).
+// run against one host at a time (further callers wait for a slot). On a pool worker,
+// stopping that pool aborts the download as the abort flag does, so the pool's join (at
+// exit too) ends within one poll slice.
 //
 //   std::atomic<bool> stop{false};
 //   std::atomic<std::int64_t> written{0};

@@ -3,3 +3,8 @@ target_compile_definitions(e2e_tests PRIVATE
   FV_PROGRAM="$<TARGET_FILE:fernvale>"
   FV_DEMO_CONTENT_SOURCE="${CMAKE_SOURCE_DIR}/content/demo")
 add_dependencies(e2e_tests fernvale demo_content)
+# The hostile-server runs are also built under ThreadSanitizer (their own executable).
+target_compile_definitions(e2e_concurrent_tests PRIVATE
+  FV_PROGRAM="$<TARGET_FILE:fernvale>"
+  FV_DEMO_CONTENT_SOURCE="${CMAKE_SOURCE_DIR}/content/demo")
+add_dependencies(e2e_concurrent_tests fernvale demo_content)

@@ -143,6 +143,9 @@ TEST_F(ContentUpdateTest, CorruptedPersistedBundleFallsBackToShipped) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_FALSE(run.Logged(kUpdatedMarker)) << run.err;
   EXPECT_TRUE(run.Logged("demo: Good night, Fernvale.")) << run.err;
+  // The fallback is said, with the bundle and the reason.
+  EXPECT_TRUE(run.Logged("ReadFileIndicesTask: the stored bundle bin")) << run.err;
+  EXPECT_TRUE(run.Logged("does not have the MD5 its index entry names")) << run.err;
 }
 
 // A new app build (a changed "kAppBundle") wipes the persistent folder: the shipped

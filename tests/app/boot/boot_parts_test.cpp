@@ -33,7 +33,7 @@ class BootPartsTest : public BootFixture {};
 
 // "kAppBundle" decides: missing means a first install, any other text than the build's
 // version a new build; both wipe the persistent data folder, and the build's version is
-// stored only once the wipe worked.
+// stored (and saved at once) only once the wipe worked.
 TEST_F(BootPartsTest, FirstLaunchProcessingWipesOnANewBuildAndStoresTheVersionAfterTheWipe) {
   struct Row {
     const char* name;
@@ -72,6 +72,11 @@ TEST_F(BootPartsTest, FirstLaunchProcessingWipesOnANewBuildAndStoresTheVersionAf
     EXPECT_EQ(!fs::exists(persistent), row.wiped);
     const std::string after = LocalStorage::GetString(Key::kAppBundle, "<none>");
     EXPECT_EQ(after, row.storedAfter.value_or("<none>"));
+    // Saved at once: a kill right after this reads the same on the next start.
+    if (row.storedAfter && row.storedAfter != row.stored) {
+      platform::PlayerPrefs::Reload();
+      EXPECT_EQ(LocalStorage::GetString(Key::kAppBundle, "<none>"), *row.storedAfter);
+    }
   }
 }
 

@@ -101,6 +101,22 @@ TEST_F(HttpClientTest, AnEmpty200GivesTheSuccessCallbackAnEmptyBody) {
   EXPECT_EQ(outcomes[0], "get ok[]");
 }
 
+// A body above the cap fails the request, counted after decompression: a small gzip reply
+// that inflates past the cap is refused; one at the cap arrives whole.
+TEST_F(HttpClientTest, ABodyAboveTheCapFailsCountedDecompressed) {
+  client->maxResponseBytes = 1000;
+  server.Script("/bomb", Reply{.body = std::string(100'000, 'a'), .encoding = Reply::Encoding::Gzip});
+  server.Script("/full", Reply{.body = std::string(1000, 'b'), .encoding = Reply::Encoding::Gzip});
+  ASSERT_TRUE(client->HttpPost(server.Url("/bomb"), std::string("x"), {}, OnSuccess("bomb"), OnFailed("bomb")));
+  StepUntilOutcomes(1);
+  ASSERT_TRUE(client->HttpPost(server.Url("/full"), std::string("x"), {}, OnSuccess("full"), OnFailed("full")));
+  StepUntilOutcomes(2);
+  EXPECT_EQ(outcomes[0].rfind("bomb fail ", 0), 0u) << outcomes[0];
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("exceeds the limit of 1000 bytes"), std::string::npos) << errors[0];
+  EXPECT_EQ(outcomes[1], "full ok[" + std::string(1000, 'b') + "]");
+}
+
 TEST_F(HttpClientTest, EachOperationSendsItsMethodBodyAndContentType) {
   server.Script("/in", Reply{.body = "fine"});
   ASSERT_TRUE(client->HttpPut(server.Url("/in"), std::string("put-bytes"), OnSuccess("put"), OnFailed("put")));

@@ -103,6 +103,13 @@ class DownloadFixture : public EngineFixture {
     settings.security.caFile = LoopbackServer::TestCaFile().string();
     settings.foreground = {.responseMs = 20000, .readStallMs = 20000};
     settings.background = {.responseMs = 20000, .readStallMs = 20000};
+    // These tests' content is plain bytes, not bundles; the bundle check has its own test.
+    settings.checkBundles = false;
+    HttpDownloadTask::SetSettings(settings);
+  }
+  static void CheckBundles() {
+    HttpDownloadSettings settings = HttpDownloadTask::Settings();
+    settings.checkBundles = true;
     HttpDownloadTask::SetSettings(settings);
   }
   void TearDown() override {

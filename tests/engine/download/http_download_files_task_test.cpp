@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,26 @@ TEST_F(HttpDownloadFilesTaskTest, DuplicateTargetKeepsTheLaterEntry) {
   EXPECT_TRUE(queue->Success());
   EXPECT_EQ(RequestsFor(http, "/old.x"), 0u);
   EXPECT_EQ(test::TempDir::Read(dir / "d/t.x"), "newer entry");
+}
+
+// Sizes come from a remote index: totals saturate instead of wrapping, and a replaced entry
+// gives its size back.
+TEST_F(HttpDownloadFilesTaskTest, TotalsNeverWrap) {
+  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  HttpDownloadQueue queue(4, false);
+  queue.AddFileInfo("http://127.0.0.1:1/a", (dir / "a.x").string(), "", max, "");
+  queue.AddFileInfo("http://127.0.0.1:1/b", (dir / "b.x").string(), "", max, "");
+  queue.AddFileInfo("http://127.0.0.1:1/c", (dir / "c.x").string(), "", -5, "");
+  EXPECT_EQ(queue.TotalFileSize(), max);
+  EXPECT_EQ(queue.TotalFileCount(), 3);
+  EXPECT_GE(queue.ProcessExact(), 0.0f);
+  HttpDownloadQueue small(4, false);
+  small.AddFileInfo("http://127.0.0.1:1/a", (dir / "a.x").string(), "", 10, "");
+  small.AddFileInfo("http://127.0.0.1:1/b", (dir / "b.x").string(), "", 7, "");
+  small.AddFileInfo("http://127.0.0.1:1/a2", (dir / "a.x").string(), "", 3, "");
+  EXPECT_EQ(small.TotalFileSize(), 10);
+  EXPECT_EQ(small.TotalFileCount(), 2);
+  EXPECT_EQ(small.WaitingCount(), 2);
 }
 
 // Progress is raised once per frame while downloads run, with the queue as sender.

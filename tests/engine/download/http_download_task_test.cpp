@@ -218,5 +218,44 @@ TEST_F(HttpDownloadTaskTest, SingleTaskFailureIsNotSuccess) {
   EXPECT_FALSE(std::filesystem::exists(dir / "m.bytes"));
 }
 
+// Without a size, the remote index (the single task's file) stops at its cap, counted in
+// decompressed bytes: a small gzip reply that inflates past it fails, and neither the file
+// nor its ".tmp" stays. Other downloads without a size stop at the per-file cap.
+TEST_F(HttpDownloadTaskTest, DownloadsWithoutASizeStopAtTheirCaps) {
+  struct Caps {
+    std::int64_t index = EngineConfig::Max_Remote_Index_Bytes.load();
+    std::int64_t file = EngineConfig::Max_Content_File_Bytes.load();
+    ~Caps() {
+      EngineConfig::Max_Remote_Index_Bytes = index;
+      EngineConfig::Max_Content_File_Bytes = file;
+    }
+  } restore;
+  EngineConfig::Max_Remote_Index_Bytes = 1000;
+  EngineConfig::Max_Content_File_Bytes = 2000;
+  http.Script("/bomb", {.body = std::string(1'000'000, 'z'), .encoding = test::LoopbackReply::Encoding::Gzip});
+  http.Script("/fits", {.body = std::string(1000, 'f'), .encoding = test::LoopbackReply::Encoding::Gzip});
+
+  auto index = std::make_shared<HttpDownloadSingleTask>(http.Url("/bomb"), (dir / "i.bytes").string(), "", -1, "");
+  index->Run();
+  RunToEnd(*index);
+  EXPECT_FALSE(index->Success());
+  EXPECT_NE(index->Error().find("exceeds the limit of 1000 bytes"), std::string::npos) << index->Error();
+
+  auto fits = std::make_shared<HttpDownloadSingleTask>(http.Url("/fits"), (dir / "f.bytes").string(), "", -1, "");
+  fits->Run();
+  RunToEnd(*fits);
+  EXPECT_TRUE(fits->Success()) << fits->Error();
+
+  auto file = std::make_shared<HttpDownloadTask>(http.Url("/bomb"), (dir / "b.x").string(), "", 0, "", false);
+  file->Run();
+  WaitDone(*file);
+  EXPECT_FALSE(file->Success());
+  EXPECT_NE(file->Error().find("exceeds the limit of 2000 bytes"), std::string::npos) << file->Error();
+
+  EXPECT_FALSE(std::filesystem::exists(dir / "i.bytes"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.x"));
+  EXPECT_FALSE(test::AnyTempFileUnder(dir.path()));
+}
+
 }  // namespace
 }  // namespace fv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/bundle_format.h"
 #include "tests/engine/download/download_test_support.h"
 
 namespace fv {
@@ -36,41 +37,87 @@ class UpdateFilesTaskTest : public test::UpdateTaskFixture {
 };
 
 // Files in place are kept, staged ones moved in, a badly staged one and missing ones
-// downloaded; the "Resources" pseudo-entry is left alone.
+// downloaded; the "Resources" pseudo-entry is left alone. (An entry without an MD5 is
+// refused: see path_safety_test.cpp.)
 TEST_F(UpdateFilesTaskTest, ReusesWhatIsInPlaceOrStagedAndDownloadsTheRest) {
   const ContentFile present{.name = "a.x", .hash = "H1", .body = test::ContentBytes(3000, 1)};
   const ContentFile staged{.name = "sub/b.x", .hash = "H2", .body = test::ContentBytes(4000, 2)};
   const ContentFile badlyStaged{.name = "c.x", .hash = "H3", .body = test::ContentBytes(5000, 3)};
   const ContentFile missing{.name = "d.x", .hash = "H4", .body = test::ContentBytes(6000, 4)};
-  const ContentFile noMd5{.name = "e.x", .hash = "H5", .body = "no md5 in the index", .md5 = ""};
   const ContentFile resources{.name = "Resources", .hash = "", .body = "", .md5 = ""};
-  const std::vector<ContentFile> files = {present, staged, badlyStaged, missing, noMd5, resources};
+  const std::vector<ContentFile> files = {present, staged, badlyStaged, missing, resources};
   Serve(files);
   dir.Write("persist/" + present.Stored(), present.body);
   dir.Write("persist/.fetch/" + staged.Stored(), staged.body);
   dir.Write("persist/.fetch/" + badlyStaged.Stored(), "damaged staged copy");
-  dir.Write("persist/" + noMd5.Stored(), "an old copy that cannot be shown to be current");
 
   auto task = MakeTask(files);
   task->Run();
   RunToEnd(*task);
 
   EXPECT_TRUE(task->Success());
-  EXPECT_THAT(BundleRequests(), UnorderedElementsAre("/base/c.H3.x", "/base/d.H4.x", "/base/e.H5.x"));
-  EXPECT_EQ(task->TotalFileSize(), 5000 + 6000 + static_cast<std::int64_t>(noMd5.body.size()));
-  EXPECT_EQ(task->ProcessFileCount(), 3);
+  EXPECT_THAT(BundleRequests(), UnorderedElementsAre("/base/c.H3.x", "/base/d.H4.x"));
+  EXPECT_EQ(task->TotalFileSize(), 5000 + 6000);
+  EXPECT_EQ(task->ProcessFileCount(), 2);
   EXPECT_EQ(task->MovedFromStagingCount(), 1);
   EXPECT_EQ(task->AlreadyInPlaceCount(), 1);
   EXPECT_FLOAT_EQ(task->ProcessExact(), 1.0f);
   EXPECT_TRUE(task->ErrorList()->empty());
   ASSERT_NE(task->BundleFileInfo(), nullptr);
   EXPECT_EQ(task->BundleFileInfo()->size(), files.size());
-  for (const ContentFile& f : {present, staged, badlyStaged, missing, noMd5}) {
+  for (const ContentFile& f : {present, staged, badlyStaged, missing}) {
     EXPECT_EQ(test::TempDir::Read(dir / ("persist/" + f.Stored())), f.body) << f.name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / ("persist/.fetch/" + staged.Stored())));
   EXPECT_FALSE(std::filesystem::exists(dir / "persist/Resources"));
   EXPECT_FALSE(test::AnyTempFileUnder(dir.path()));
+}
+
+// A downloaded file must be the bundle its entry names before it replaces anything: bytes
+// that match the MD5 but do not open as a bundle, or a bundle of other content, are failed
+// files, and what was stored before stays.
+TEST_F(UpdateFilesTaskTest, DownloadedFileMustBeTheBundleTheIndexNames) {
+  CheckBundles();
+  auto bundle = [](const std::string& text) {
+    platform::BundleContent content{.name = "ui.x", .contentHash = {}, .assets = {{"ui/label.bytes", "TextAsset", text}}};
+    std::string archive;
+    std::string error;
+    EXPECT_TRUE(platform::EncodeBundle(content, archive, error)) << error;
+    return std::make_pair(archive, content.contentHash);
+  };
+  const auto [good, goodHash] = bundle("the new label");
+  const auto [other, otherHash] = bundle("another label");
+  struct Row {
+    const char* name;
+    std::string served;
+    bool installed;
+  };
+  const std::vector<Row> rows = {
+      {"a readable bundle of the named content", good, true},
+      {"bytes that are no bundle", "PK\x03\x04 not really a zip", false},
+      {"a bundle of other content", other, false},
+      {"a bundle cut short", good.substr(0, good.size() / 2), false},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string base = "/b" + std::to_string(n++);
+    // The entry names the good content; the MD5 is that of what is served, so only the
+    // bundle check can tell.
+    const ContentFile entry{.name = "ui.x", .hash = goodHash, .body = row.served};
+    http.Script(base + "/" + entry.Stored(), {.body = row.served});
+    std::filesystem::remove_all(dir / "persist");
+    dir.Write("persist/ui.old.x", "the bundle in use");
+    dir.Write("persist/Version/FileIndex_Remote.bytes", test::IndexText({entry}));
+    auto task = std::make_shared<UpdateFilesTask>(http.Url(base), Persist(), IndexPath(), "", nullptr);
+    task->Run();
+    RunToEnd(*task);
+    EXPECT_EQ(task->Success(), row.installed);
+    EXPECT_EQ(std::filesystem::exists(dir / ("persist/" + entry.Stored())), row.installed);
+    EXPECT_EQ(test::TempDir::Read(dir / "persist/ui.old.x"), "the bundle in use");
+    EXPECT_FALSE(test::AnyTempFileUnder(dir / "persist"));
+  }
+  (void)otherHash;
 }
 
 // A filter that chooses nothing: done, successful, nothing fetched.

@@ -92,6 +92,15 @@ TEST_F(LoadFileIndicesTaskTest, DamagedDownloadFallsBackToShippedEntry) {
   EXPECT_TRUE(capture.Contains("FileIndex Load 4 AssetList in "));
   EXPECT_TRUE(capture.Contains("[Dyn] is verified by version"));
   EXPECT_TRUE(capture.Contains("[Dyn] Load 2 AssetLists in " + engine->FileManager()->FullDynamicFileIndicesPath()));
+  // Each stored bundle left out is named with the reason, as an error.
+  const std::vector<std::string> errors = capture.Messages(LogType::Error);
+  auto logged = [&](const std::string& text) {
+    return std::any_of(errors.begin(), errors.end(), [&](const std::string& e) { return e.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("the stored bundle c.x is not used (the file " + Persistent("c.dc.x") +
+                     " does not have the MD5 its index entry names)"));
+  EXPECT_TRUE(logged("the stored bundle e.x is not used (the file " + Persistent("e.de.x") + " is missing)"));
+  EXPECT_FALSE(logged("stored bundle b.x"));
 }
 
 // A hot-update version below the shipped one votes the downloaded index out, even when its

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -136,8 +137,24 @@ TEST_F(LuaScriptMgrTest, LuaLoaderRewritesDotsInPlace) {
   EXPECT_EQ(name, "x/y");
 }
 
-// A module the provider lacks goes on to the Lua files on package.path, and a module nobody
-// has fails with every searcher's usual message.
+// The default search paths are cleared: a "Launcher.lua" in the current folder is never
+// run in place of the provider's missing module.
+TEST_F(LuaScriptMgrTest, NoModuleComesFromTheDefaultSearchPaths) {
+  TempDir dir;
+  dir.Write("Planted.lua", "Planted = 'ran'; return 'planted'");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  mgr->SetLoader(sources.Loader());
+  const std::string message = Thrown([&] { mgr->DoString("require 'Planted'"); });
+  std::filesystem::current_path(before);
+  EXPECT_NE(message.find("module 'Planted' not found"), std::string::npos) << message;
+  EXPECT_EQ(Global("Planted"), "");
+  mgr->DoString("emptyPath = package.path");
+  EXPECT_EQ(Global("emptyPath"), "");
+}
+
+// A module the provider lacks goes on to the Lua files on package.path when a script sets
+// it, and a module nobody has fails with every searcher's usual message.
 TEST_F(LuaScriptMgrTest, MissingModulesFallThroughToTheOtherSearchers) {
   TempDir dir;
   dir.Write("tools/helper.lua", "return 'from a file'");

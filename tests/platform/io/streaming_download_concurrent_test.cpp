@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/thread_pool.h"
 #include "platform/io/streaming_download.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +66,37 @@ TEST(StreamingDownloadConcurrent, AbortFromAnotherThreadStopsMidBody) {
   EXPECT_EQ(result.bytesWritten, 20'000);
   EXPECT_EQ(written.load(), 20'000);
   EXPECT_EQ(test::TempDir::Read(dir / "out").size(), 20'000u);
+}
+
+// Stopping a pool (what the exit does to the shared one) cancels the downloads its workers
+// run, so the join returns instead of waiting out the stalled transfers; queued ones are
+// dropped.
+TEST(StreamingDownloadConcurrent, StoppingThePoolCancelsItsDownloads) {
+  LoopbackServer server;
+  test::TempDir dir;
+  server.Script("/stall", {.body = std::string(100'000, 's'), .fault = LoopbackReply::Fault::StallMidBody,
+                           .faultAfterBytes = 20'000});
+  constexpr int kWorkers = 3;
+  ThreadPool pool(kWorkers, "stop-test");
+  std::vector<std::atomic<std::int64_t>> written(kWorkers);
+  std::vector<StreamingDownloadResult> results(kWorkers);
+  for (int i = 0; i < kWorkers; ++i) {
+    ASSERT_TRUE(pool.Post([&, i] {
+      results[i] = StreamingDownload::Run(
+          {.url = server.Url("/stall"), .file = dir / ("out" + std::to_string(i)), .bytesWritten = &written[i]});
+    }));
+  }
+  std::future<int> queued = pool.Submit([] { return 1; });
+  for (int i = 0; i < kWorkers; ++i) {
+    while (written[i].load() < 20'000) std::this_thread::yield();
+  }
+  pool.Stop();
+  for (int i = 0; i < kWorkers; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].result, WebRequestResult::ConnectionError);
+    EXPECT_EQ(results[i].error, "Request aborted");
+  }
+  EXPECT_THROW((void)queued.get(), std::future_error);
 }
 
 }  // namespace
