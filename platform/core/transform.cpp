@@ -66,6 +66,7 @@ void Transform::set_localScale(const Vector3& scale) {
 }
 
 void Transform::MarkWorldStale() {
+  ++s_PoseVersion;
   if (!m_HasWorld && !m_HasInverse) return;
   m_HasWorld = false;
   m_HasInverse = false;

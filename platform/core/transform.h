@@ -153,6 +153,10 @@ class Transform : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
 
+  // Bumped by every change of a local pose or of the hierarchy, anywhere: a reader that
+  // keeps values derived from world poses compares it to know they still hold.
+  static unsigned long long poseVersion() { return s_PoseVersion; }
+
  protected:
   Transform() = default;
   // A copy's transform: the subclass's own settings (the pose is copied by the caller).
@@ -180,6 +184,7 @@ class Transform : public Component {
   mutable Matrix4x4 m_WorldToLocal;
   mutable bool m_HasWorld = false;
   mutable bool m_HasInverse = false;
+  static inline unsigned long long s_PoseVersion = 0;
 };
 
 }  // namespace fv::platform
