@@ -155,7 +155,7 @@ class Transform : public Component {
   void SetAsLastSibling();
 
   // Counts every change of any transform's pose or place in the hierarchy, process-wide.
-  // Services that mirror world poses (physics) compare it with what they last saw and skip
+  // Services that mirror world poses (physics, the interface raycaster) compare it with what they last saw and skip
   // their sync when nothing moved.
   static std::uint64_t changeCount() { return s_ChangeCount; }
 

@@ -198,6 +198,7 @@ struct CanvasWalk {
       Walk(c->sceneObject(), c, depth, dirty);
     }
     Canvas::s_OrderBuilt = Canvas::s_OrderVersion;
+    ++Canvas::s_OrderWalks;
   }
 };
 

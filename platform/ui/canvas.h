@@ -88,6 +88,8 @@ class Canvas : public Component {
   static void EnsureOrder();
   // Something changed the drawing order (graphics and canvases call it).
   static void MarkOrderDirty() { ++s_OrderVersion; }
+  // Bumped each time the drawing order is walked again.
+  static unsigned long long orderVersion() { return s_OrderWalks; }
 
   // Fields: "renderMode" (0..2), "planeDistance", "sortingLayerName", "sortingOrder",
   // "overrideSorting", "scaleFactor", "referencePixelsPerUnit".
@@ -116,6 +118,7 @@ class Canvas : public Component {
   std::vector<Graphic*> m_Graphics;
   static inline unsigned long long s_OrderVersion = 1;
   static inline unsigned long long s_OrderBuilt = 0;
+  static inline unsigned long long s_OrderWalks = 0;
   friend struct CanvasWalk;
 };
 

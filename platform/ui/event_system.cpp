@@ -1,6 +1,7 @@
 #include "platform/ui/event_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -112,10 +113,46 @@ int GraphicRaycaster::sortOrderPriority() const {
 }
 int GraphicRaycaster::renderOrderPriority() const { return 0; }
 
+void GraphicRaycaster::RebuildEntries(Canvas& canvas, const Camera* camera) {
+  m_Entries.clear();
+  m_Screens.clear();
+  const std::vector<Graphic*>& graphics = canvas.graphicsInOrder();
+  m_Entries.reserve(graphics.size());
+  m_Screens.reserve(graphics.size());
+  for (Graphic* g : graphics) {
+    Entry e{g, false};
+    // Non-flat entries pass the screen test and take the full test.
+    Rect screen(-1e30f, -1e30f, 3e30f, 3e30f);
+    if (const RectTransform* rt = g->rectTransform(); rt && !camera) {
+      const Quaternion q = rt->rotation();
+      // Unturned (the identity within float error): local x, y map straight to screen x, y.
+      if (std::fabs(q.x) < 1e-6f && std::fabs(q.y) < 1e-6f && std::fabs(q.z) < 1e-6f) {
+        const auto c = rt->GetWorldCorners();
+        if (c[2].x >= c[0].x && c[2].y >= c[0].y) {
+          screen = Rect::MinMaxRect(c[0].x, c[0].y, c[2].x, c[2].y);
+          e.flat = true;
+        }
+      }
+    }
+    m_Entries.push_back(e);
+    m_Screens.push_back(screen);
+  }
+  m_Key[0] = Canvas::orderVersion();
+  m_Key[1] = Transform::changeCount();
+  m_Key[2] = RectTransform::rectChangeCount();
+  m_KeyCamera = camera;
+  m_KeyCanvas = &canvas;
+}
+
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) {
   Canvas* canvas = GetComponent<Canvas>();
   if (!canvas || !canvas->isActiveAndEnabled()) return;
   Camera* camera = canvas->eventCamera();
+  Canvas::EnsureOrder();
+  if (m_KeyCanvas != canvas || m_KeyCamera != camera || m_Key[0] != Canvas::orderVersion() ||
+      m_Key[1] != Transform::changeCount() || m_Key[2] != RectTransform::rectChangeCount()) {
+    RebuildEntries(*canvas, camera);
+  }
   const Vector2 sp = data.position;
   const int layer = canvas->effectiveSortingLayer();
   const int order = canvas->effectiveSortingOrder();
@@ -123,18 +160,26 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
   Vector3 direction;
   UiScreenRay(camera, sp, origin, direction);
   const std::size_t first = results.size();
-  for (Graphic* g : canvas->graphicsInOrder()) {
+  for (std::size_t i = 0, n = m_Entries.size(); i < n; ++i) {
+    if (!m_Screens[i].Contains(sp)) continue;
+    const Entry& e = m_Entries[i];
+    Graphic* g = e.graphic;
     if (!g->raycastTarget() || g->depth() < 0) continue;
     const RectTransform* rt = g->rectTransform();
     if (!rt) continue;
-    Vector3 world;
-    if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(*rt, sp, camera, world)) continue;
-    const Vector3 local = rt->InverseTransformPoint(world);
-    if (!rt->rect().Contains(Vector2(local.x, local.y))) continue;
-    const Vector3 forward = rt->rotation() * Vector3::forward();
-    if (m_IgnoreReversed && Vector3::Dot(direction, forward) < 0.0f) continue;
-    const float distance = Vector3::Dot(forward, rt->position() - origin) / Vector3::Dot(forward, direction);
-    if (camera && distance < 0.0f) continue;
+    Vector3 world(sp.x, sp.y, 0.0f);
+    float distance = 0.0f;
+    if (!e.flat) {
+      if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(*rt, sp, camera, world)) continue;
+      const Vector3 local = rt->InverseTransformPoint(world);
+      if (!rt->rect().Contains(Vector2(local.x, local.y))) continue;
+      const Vector3 forward = rt->rotation() * Vector3::forward();
+      if (m_IgnoreReversed && Vector3::Dot(direction, forward) < 0.0f) continue;
+      distance = Vector3::Dot(forward, rt->position() - origin) / Vector3::Dot(forward, direction);
+      if (camera && distance < 0.0f) continue;
+    } else {
+      world.z = rt->position().z;
+    }
     if (!g->Raycast(sp, camera)) continue;
     RaycastResult r;
     r.sceneObject = &g->sceneObject();

@@ -29,6 +29,7 @@
 #include "platform/core/component.h"
 #include "platform/core/exception_log.h"
 #include "platform/core/object.h"
+#include "platform/math/rect.h"
 #include "platform/math/vector2.h"
 #include "platform/math/vector3.h"
 #include "platform/ui/event_list.h"
@@ -38,6 +39,7 @@ namespace fv::platform {
 class BaseRaycaster;
 class Camera;
 class EventSystem;
+class Canvas;
 class Graphic;
 
 class BaseEventData {
@@ -180,7 +182,21 @@ class GraphicRaycaster : public BaseRaycaster {
   std::unique_ptr<Component> Clone() const override { return CloneAs<GraphicRaycaster>(); }
 
  private:
+  // Per graphic, in drawing order: for an overlay graphic turned only about z by 0 (the
+  // common case) its screen rectangle, so the hot loop is a plain rectangle test; the rest
+  // take the full plane test. Rebuilt when drawing order, any pose, any rectangle or the
+  // event camera changed.
+  struct Entry {
+    Graphic* graphic;
+    bool flat;
+  };
+  void RebuildEntries(Canvas& canvas, const Camera* camera);
   bool m_IgnoreReversed = true;
+  std::vector<Entry> m_Entries;
+  std::vector<Rect> m_Screens;  // beside the entries: the hot loop reads only these
+  unsigned long long m_Key[3] = {0, 0, 0};
+  const Camera* m_KeyCamera = nullptr;
+  const Canvas* m_KeyCanvas = nullptr;
 };
 
 class EventSystem : public Component {

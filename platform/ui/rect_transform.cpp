@@ -44,7 +44,7 @@ void RectTransform::ChangeKeepingChildren(F change) {
   };
   Walk::Into(sceneObject(), kept);
   change();
-  ++s_ChangeCount;
+  ++s_RectChangeCount;
   for (const Kept& k : kept) k.rt->set_anchoredPosition(k.anchored);
 }
 

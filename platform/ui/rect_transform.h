@@ -71,7 +71,7 @@ class RectTransform : public Transform {
 
   // Bumped on every change of a rectangle (this or an ancestor's); layout and graphics
   // compare it to see that they must rebuild.
-  static unsigned long long changeCount() { return s_ChangeCount; }
+  static unsigned long long rectChangeCount() { return s_RectChangeCount; }
 
  protected:
   std::unique_ptr<Transform> CloneTransform() const override;
@@ -90,7 +90,7 @@ class RectTransform : public Transform {
   Vector2 m_SizeDelta{100.0f, 100.0f};
   Vector2 m_PendingAnchored;  // from content, applied once attached
   bool m_HasPendingAnchored = false;
-  static inline unsigned long long s_ChangeCount = 0;
+  static inline unsigned long long s_RectChangeCount = 0;
 };
 
 // Screen points against rectangles. Screen pixels count from the bottom left. Without a
