@@ -507,7 +507,9 @@ void ResBundleIndices::BuildAssetFromFile() {
     arena->entries.push_back(entry);
     for (const std::string& name : entry->AssetNames()) {
       if (name.empty()) continue;
-      arena->assets.emplace_back(AssetInfo::TableTexts(&name, &path), mode);
+      // Own copies: an entry's name set may change after the bind (a test or a patch adds
+      // names), and a view into it would then dangle.
+      arena->assets.emplace_back(name, path, mode);
       PutAsset(&arena->assets.back(), owner);
     }
   };
