@@ -17,7 +17,6 @@
 // main thread by the owning task once it is done; `ResBundleIndices` is main thread only.
 
 #include <cstdint>
-#include <deque>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -39,17 +38,15 @@ class OrderedNameSet {
   // False (and nothing changes) when the name is already present.
   bool Add(std::string name);
   bool Contains(std::string_view name) const;
-  void Reserve(std::size_t count) { (void)count; }
+  void Reserve(std::size_t count) { m_Order.reserve(count); }
   std::size_t size() const { return m_Order.size(); }
   bool empty() const { return m_Order.empty(); }
   auto begin() const { return m_Order.begin(); }
   auto end() const { return m_Order.end(); }
-  std::vector<std::string> Items() const { return {m_Order.begin(), m_Order.end()}; }
+  const std::vector<std::string>& Items() const { return m_Order; }
 
  private:
-  // A deque, so a name added later never moves the ones before it: the asset table views
-  // the names in place (`ResBundleIndices::BuildAssetFromFile`).
-  std::deque<std::string> m_Order;
+  std::vector<std::string> m_Order;
   StringKeyMap<char> m_Index;  // every name, once the set is past a handful
 };
 
