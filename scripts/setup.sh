@@ -14,6 +14,9 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   # physics: 3D (collision world, bodies) and 2D
   libbullet-dev libbox2d-dev
+  # media: video containers and frames, audio clip files, pictures
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libsndfile1-dev
+  libpng-dev libjpeg62-turbo-dev
   # SDK build tooling: XML manifests and resource files (sdk_core/buildtools/xml_doc.h)
   libxml2-dev
   # tests and benchmarks

@@ -16,10 +16,17 @@ enum class FramePhase {
   // After each fixed step's FixedUpdate, inside the fixed step: the physics simulation and
   // its contact messages.
   FixedStep,
+  // Right after due routines resumed: tweens step on this frame's delta.
+  Tweens,
+  // After tweens: animators, skeletons and particles (scaled time), then audio and video
+  // (unscaled time).
+  Animation,
   // With routines and tweens: async operations (web requests, bundle and scene loads).
   AsyncOperations,
-  // After LateUpdate, before rendering.
+  // After LateUpdate, before rendering: canvas layout and immediate-mode interface.
   PostLateUpdate,
+  // After layout: the camera passes, which decide what is visible this frame.
+  Render,
   // Last thing of the frame, after deferred destroys.
   EndOfFrame,
 };

@@ -130,11 +130,14 @@ void Runtime::RunFramePhases(double seconds) {
   detail::Lifecycle::RunUpdate();
 
   Routines::ResumeDue();
+  FrameHooks::Run(FramePhase::Tweens);
+  FrameHooks::Run(FramePhase::Animation);
   FrameHooks::Run(FramePhase::AsyncOperations);
   AsyncOperation::AdvanceAll();
 
   detail::Lifecycle::RunLateUpdate();
   FrameHooks::Run(FramePhase::PostLateUpdate);
+  FrameHooks::Run(FramePhase::Render);
 
   Routines::ResumeEndOfFrame();
   Object::RunDeferredDestroys();
