@@ -21,6 +21,8 @@ struct ResourceTable {
   // Answers already given, by key of the asked path and type: a repeated load needs no
   // folder listing.
   std::unordered_map<std::string, Ref<Asset>> answers;
+  std::unordered_map<std::string, std::function<std::unique_ptr<Asset>()>> builtIns;  // by path key
+  std::unordered_map<std::string, Ref<Asset>> madeBuiltIns;
 };
 
 ResourceTable& Table() {
@@ -105,6 +107,29 @@ const std::filesystem::path& Resources::Root() { return Table().root; }
 
 Ref<Asset> Resources::Load(std::string_view path) { return LoadOfType(path, {}); }
 
+void Resources::AddBuiltIn(std::string path, std::function<std::unique_ptr<Asset>()> make) {
+  ResourceTable& table = Table();
+  const std::string key = AssetPathKey(path);
+  table.builtIns[key] = std::move(make);
+  table.madeBuiltIns.erase(key);
+}
+
+Ref<Asset> Resources::LoadBuiltIn(std::string_view path, std::string_view typeName) {
+  ResourceTable& table = Table();
+  const std::string key = AssetPathKey(path);
+  const auto it = table.builtIns.find(key);
+  if (it == table.builtIns.end()) return nullptr;
+  Ref<Asset>& made = table.madeBuiltIns[key];
+  if (!made) {
+    std::unique_ptr<Asset> asset = it->second();
+    if (!asset) return nullptr;
+    asset->set_path(std::string(path));
+    made = Asset::Adopt(std::move(asset));
+  }
+  if (!typeName.empty() && made->TypeName() != typeName) return nullptr;
+  return made;
+}
+
 Ref<Asset> Resources::LoadOfType(std::string_view path, std::string_view typeName) {
   if (!IsSafeAssetPath(path)) return nullptr;
   ResourceTable& table = Table();
@@ -113,7 +138,7 @@ Ref<Asset> Resources::LoadOfType(std::string_view path, std::string_view typeNam
     return it->second;
   }
   const std::string file = FindFile(path, typeName);
-  if (file.empty()) return nullptr;
+  if (file.empty()) return LoadBuiltIn(path, typeName);
   const std::string key = AssetPathKey(file);
   if (const auto it = table.loaded.find(key); it != table.loaded.end() && it->second) {
     table.answers[answerKey] = it->second;

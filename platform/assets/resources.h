@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,11 @@ class Resources {
   static Ref<TextAsset> LoadText(std::string_view path) { return Load<TextAsset>(path); }
   static Ref<SettingsAsset> LoadSettings(std::string_view path) { return Load<SettingsAsset>(path); }
 
+  // A resource the app carries without a file (built-in textures): `Load` of `path` finds
+  // it when no file under the root does, made by `make` on first load and kept like a
+  // loaded file. Adds or replaces.
+  static void AddBuiltIn(std::string path, std::function<std::unique_ptr<Asset>()> make);
+
   // Destroys a loaded asset now (it is loaded afresh next time).
   static void UnloadAsset(Asset* asset) { Object::DestroyImmediate(asset); }
   // Destroys every live asset that no `StrongRef` holds, whether it came from a bundle,
@@ -46,6 +53,7 @@ class Resources {
 
  private:
   static Ref<Asset> LoadOfType(std::string_view path, std::string_view typeName);
+  static Ref<Asset> LoadBuiltIn(std::string_view path, std::string_view typeName);
 };
 
 }  // namespace fv::platform

@@ -2,6 +2,7 @@
 
 #include "platform/assets/json_util.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -37,11 +38,53 @@ std::unique_ptr<Texture2D> Texture2D::FromPng(std::string name, std::string_view
   return std::make_unique<Texture2D>(std::move(name), static_cast<int>(width), static_cast<int>(height));
 }
 
-Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, std::string name) {
+Texture2D* Texture2D::blackTexture() {
+  static auto* t = [] {
+    auto* made = new Texture2D("Black", 4, 4);
+    made->set_hideFlags(HideFlags::HideAndDontSave);
+    return made;
+  }();
+  return t;
+}
+
+Texture2D* Texture2D::whiteTexture() {
+  static auto* t = [] {
+    auto* made = new Texture2D("White", 4, 4);
+    made->set_hideFlags(HideFlags::HideAndDontSave);
+    return made;
+  }();
+  return t;
+}
+
+Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, std::string name, float pixelsPerUnit) {
   Sprite* sprite = Asset::Adopt(std::unique_ptr<Sprite>(new Sprite(std::move(name), rect)));
   sprite->m_Texture = texture;
+  if (pixelsPerUnit > 0.0f) sprite->m_PixelsPerUnit = pixelsPerUnit;
   return sprite;
 }
+
+namespace {
+bool ReadRect(const nlohmann::json& doc, const char* key, Rect& rect, std::string& error) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return true;
+  if (!it->is_object()) {
+    error = std::string("sprite.") + key + " must be an object";
+    return false;
+  }
+  float* parts[] = {&rect.x, &rect.y, &rect.width, &rect.height};
+  const char* keys[] = {"x", "y", "width", "height"};
+  for (int i = 0; i < 4; ++i) {
+    auto v = it->find(keys[i]);
+    if (v == it->end()) continue;
+    if (!v->is_number()) {
+      error = std::string("sprite.") + key + "." + keys[i] + " must be a number";
+      return false;
+    }
+    *parts[i] = v->get<float>();
+  }
+  return true;
+}
+}  // namespace
 
 std::unique_ptr<Sprite> Sprite::Parse(std::string name, std::string_view json, std::string& error) {
   nlohmann::json doc;
@@ -75,6 +118,31 @@ std::unique_ptr<Sprite> Sprite::Parse(std::string name, std::string_view json, s
       return nullptr;
     }
     sprite->m_TexturePath = it->get<std::string>();
+  }
+  if (auto it = doc.find("pixelsPerUnit"); it != doc.end()) {
+    if (!it->is_number() || !(it->get<double>() > 0.0) || !std::isfinite(it->get<double>())) {
+      error = "sprite.pixelsPerUnit must be a positive number";
+      return nullptr;
+    }
+    sprite->m_PixelsPerUnit = it->get<float>();
+  }
+  if (doc.contains("textureRect")) {
+    if (!ReadRect(doc, "textureRect", sprite->m_TextureRect, error)) return nullptr;
+    sprite->m_TextureRectSet = true;
+  }
+  if (auto it = doc.find("packed"); it != doc.end()) {
+    if (!it->is_boolean()) {
+      error = "sprite.packed must be true or false";
+      return nullptr;
+    }
+    sprite->m_Packed = it->get<bool>();
+  }
+  if (auto it = doc.find("packingMode"); it != doc.end()) {
+    if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 1) {
+      error = "sprite.packingMode must be 0 (tight) or 1 (rectangle)";
+      return nullptr;
+    }
+    sprite->m_PackingMode = static_cast<SpritePackingMode>(it->get<int>());
   }
   return sprite;
 }

@@ -7,7 +7,9 @@
 // and unloads. Stored forms (AssetTypes):
 // - "texture" (".png"): the PNG file; its size is read from the header.
 // - "sprite" (".sprite"): JSON {"texture": "<built-in resource path>", "rect": {"x", "y",
-//   "width", "height"}}; the texture is the built-in resource, looked up once, at first use.
+//   "width", "height"}, "pixelsPerUnit": 100, "packed": false, "packingMode": 0,
+//   "textureRect": {...}}; the texture is the built-in resource, looked up once, at first
+//   use. `textureRect` is the rectangle in the (atlas) texture, `rect` unless given.
 // - "spriteatlas" (".spriteatlas"): JSON {"tag": "<tag>", "sprites": ["<name>", ...]}; the
 //   tag defaults to the asset's name.
 // Main thread only.
@@ -31,28 +33,44 @@ class Texture2D : public Texture {
   Texture2D(std::string name, int width, int height);
   // Reads the size from a PNG header; null with `error` set for anything else.
   static std::unique_ptr<Texture2D> FromPng(std::string name, std::string_view bytes, std::string& error);
+  // Built-in 4 × 4 textures, one each for the process: opaque black, opaque white.
+  static Texture2D* blackTexture();
+  static Texture2D* whiteTexture();
 
   std::string_view TypeName() const override { return kTypeName; }
 };
+
+// How a packed sprite sits in its atlas (the renderer's numbering).
+enum class SpritePackingMode : int { Tight = 0, Rectangle = 1 };
 
 class Sprite : public Asset {
  public:
   static constexpr std::string_view kTypeName = "sprite";
 
   // A sprite made at run time over `texture` (null allowed).
-  static Sprite* Create(Texture2D* texture, const Rect& rect, std::string name = {});
+  static Sprite* Create(Texture2D* texture, const Rect& rect, std::string name = {}, float pixelsPerUnit = 100.0f);
   static std::unique_ptr<Sprite> Parse(std::string name, std::string_view json, std::string& error);
 
   std::string_view TypeName() const override { return kTypeName; }
   // Null when it has none or it was destroyed.
   Texture2D* texture();
   const Rect& rect() const { return m_Rect; }
+  // Pixels per world unit (100 unless content says otherwise).
+  float pixelsPerUnit() const { return m_PixelsPerUnit; }
+  const Rect& textureRect() const { return m_TextureRectSet ? m_TextureRect : m_Rect; }
+  bool packed() const { return m_Packed; }
+  SpritePackingMode packingMode() const { return m_PackingMode; }
 
  private:
   Sprite(std::string name, Rect rect) : Asset(std::move(name)), m_Rect(rect) {}
   Ref<Texture2D> m_Texture;
   std::string m_TexturePath;  // a built-in resource still to look up ("" once looked up)
   Rect m_Rect;
+  float m_PixelsPerUnit = 100.0f;
+  Rect m_TextureRect;
+  bool m_TextureRectSet = false;
+  bool m_Packed = false;
+  SpritePackingMode m_PackingMode = SpritePackingMode::Tight;
 };
 
 class SpriteAtlas : public Asset {

@@ -12,7 +12,10 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/screen.h"
 #include "platform/math/mathf.h"
+#include "platform/render/camera_pass.h"
 #include "platform/render/component_fields.h"
+#include "platform/render/graphics.h"
+#include "platform/render/render_texture.h"
 
 namespace fv::platform {
 
@@ -40,6 +43,8 @@ void Forget(Camera* camera) {
   all.erase(std::remove(all.begin(), all.end(), camera), all.end());
 }
 
+std::uint64_t g_Created = 0;
+
 bool Live(const Camera* c) { return !c->IsDestroyed() && c->isActiveAndEnabled(); }
 
 std::string FloatText(float v) {
@@ -52,7 +57,7 @@ std::string FloatText(float v) {
 
 }  // namespace
 
-Camera::Camera() { Registry().push_back(this); }
+Camera::Camera() : m_Creation(++g_Created) { Registry().push_back(this); }
 
 Camera::Camera(const Camera& other) : Component(other) {
   m_Orthographic = other.m_Orthographic;
@@ -65,12 +70,47 @@ Camera::Camera(const Camera& other) : Component(other) {
   m_Rect = other.m_Rect;
   m_Depth = other.m_Depth;
   m_CullingMask = other.m_CullingMask;
+  m_Target = other.m_Target;
+  m_ClearFlags = other.m_ClearFlags;
+  m_Background = other.m_Background;
+  m_Creation = ++g_Created;
   Registry().push_back(this);
 }
 
 Camera::~Camera() { Forget(this); }
 
 void Camera::OnDestroy() { Forget(this); }
+
+const std::vector<Camera*>& Camera::registry() { return Registry(); }
+
+RenderTexture* Camera::targetTexture() const { return m_Target.Get(); }
+void Camera::set_targetTexture(RenderTexture* texture) { m_Target = texture; }
+
+void Camera::AddCommandBuffer(CameraEvent evt, std::shared_ptr<CommandBuffer> buffer) {
+  if (buffer) m_Buffers.emplace_back(evt, std::move(buffer));
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent evt, const std::shared_ptr<CommandBuffer>& buffer) {
+  m_Buffers.erase(std::remove_if(m_Buffers.begin(), m_Buffers.end(),
+                                 [&](const auto& e) { return e.first == evt && e.second == buffer; }),
+                  m_Buffers.end());
+}
+
+void Camera::RemoveCommandBuffers(CameraEvent evt) {
+  m_Buffers.erase(
+      std::remove_if(m_Buffers.begin(), m_Buffers.end(), [&](const auto& e) { return e.first == evt; }),
+      m_Buffers.end());
+}
+
+std::vector<std::shared_ptr<CommandBuffer>> Camera::GetCommandBuffers(CameraEvent evt) const {
+  std::vector<std::shared_ptr<CommandBuffer>> out;
+  for (const auto& [at, buffer] : m_Buffers) {
+    if (at == evt) out.push_back(buffer);
+  }
+  return out;
+}
+
+void Camera::Render() { CameraPass::Render(*this); }
 
 Camera* Camera::main() {
   for (Camera* c : Registry()) {
@@ -141,8 +181,9 @@ Rect Camera::pixelRect() const {
   const float yMin = std::clamp(m_Rect.yMin(), 0.0f, 1.0f);
   const float xMax = std::clamp(m_Rect.xMax(), 0.0f, 1.0f);
   const float yMax = std::clamp(m_Rect.yMax(), 0.0f, 1.0f);
-  const auto w = static_cast<float>(Screen::width());
-  const auto h = static_cast<float>(Screen::height());
+  const RenderTexture* target = m_Target.Get();
+  const auto w = static_cast<float>(target ? target->width() : Screen::width());
+  const auto h = static_cast<float>(target ? target->height() : Screen::height());
   return Rect::MinMaxRect(xMin * w, yMin * h, std::max(xMin, xMax) * w, std::max(yMin, yMax) * h);
 }
 
@@ -238,10 +279,19 @@ bool Camera::ApplyFields(const nlohmann::json& f, std::string& error) {
   constexpr std::string_view T = "Camera";
   if (!fields::CheckNames(f,
                           {"orthographic", "orthographicSize", "fieldOfView", "nearClipPlane", "farClipPlane", "rect",
-                           "depth", "cullingMask"},
+                           "depth", "cullingMask", "clearFlags", "backgroundColor"},
                           T, error)) {
     return false;
   }
+  int clear = static_cast<int>(m_ClearFlags);
+  if (!fields::Read(f, T, "clearFlags", clear, error) || !fields::Read(f, T, "backgroundColor", m_Background, error)) {
+    return false;
+  }
+  if (clear < 1 || clear > 4) {
+    error = "Camera.clearFlags must be 1 (skybox), 2 (solid colour), 3 (depth) or 4 (nothing)";
+    return false;
+  }
+  m_ClearFlags = static_cast<CameraClearFlags>(clear);
   return fields::Read(f, T, "orthographic", m_Orthographic, error) &&
          fields::Read(f, T, "orthographicSize", m_OrthographicSize, error) &&
          fields::Read(f, T, "fieldOfView", m_FieldOfView, error) &&
@@ -282,6 +332,6 @@ bool GeometryUtility::TestPlanesAABB(const std::array<Plane, 6>& planes, const B
   return true;
 }
 
-void RegisterRenderComponentTypes() { ComponentFactory::Register<Camera>("Camera"); }
+
 
 }  // namespace fv::platform

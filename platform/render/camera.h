@@ -14,18 +14,30 @@
 // Content names it "Camera" (`RegisterRenderComponentTypes`). Main thread only.
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/component.h"
 #include "platform/math/bounds.h"
+#include "platform/math/color.h"
 #include "platform/math/matrix4x4.h"
 #include "platform/math/rect.h"
 #include "platform/math/vector3.h"
 #include "platform/render/ray.h"
 
 namespace fv::platform {
+
+class CommandBuffer;
+class RenderTexture;
+class Renderer;
+enum class CameraEvent : int;
+
+// What a camera clears before drawing (the renderer's numbering).
+enum class CameraClearFlags : int { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 class Camera final : public Component {
  public:
@@ -39,6 +51,8 @@ class Camera final : public Component {
   // Enabled cameras on active objects, in creation order.
   static std::vector<Camera*> allCameras();
   static int allCamerasCount();
+  // Every camera made and not yet destroyed, in creation order, enabled or not.
+  static const std::vector<Camera*>& registry();
 
   bool orthographic() const { return m_Orthographic; }
   void set_orthographic(bool orthographic) { m_Orthographic = orthographic; }
@@ -74,6 +88,31 @@ class Camera final : public Component {
   int cullingMask() const { return m_CullingMask; }
   void set_cullingMask(int mask) { m_CullingMask = mask; }
 
+  // The render texture it draws into; null draws to the screen. With a target the pixel
+  // rectangle is the target's, and the projection is adjusted for a texture target when the
+  // pass hands it to the device (`GL::GetGPUProjectionMatrix`).
+  RenderTexture* targetTexture() const;
+  void set_targetTexture(RenderTexture* texture);
+  CameraClearFlags clearFlags() const { return m_ClearFlags; }
+  void set_clearFlags(CameraClearFlags flags) { m_ClearFlags = flags; }
+  const Color& backgroundColor() const { return m_Background; }
+  void set_backgroundColor(const Color& color) { m_Background = color; }
+
+  // Command buffers run at `evt` of the pass, in the order they were added (the same buffer
+  // added twice runs twice).
+  void AddCommandBuffer(CameraEvent evt, std::shared_ptr<CommandBuffer> buffer);
+  void RemoveCommandBuffer(CameraEvent evt, const std::shared_ptr<CommandBuffer>& buffer);
+  void RemoveCommandBuffers(CameraEvent evt);
+  void RemoveAllCommandBuffers() { m_Buffers.clear(); }
+  std::vector<std::shared_ptr<CommandBuffer>> GetCommandBuffers(CameraEvent evt) const;
+  int commandBufferCount() const { return static_cast<int>(m_Buffers.size()); }
+
+  // Runs this camera's pass now (camera_pass.h), enabled or not.
+  void Render();
+  // What its last pass drew, opaque first (front to back) then transparent (back to front).
+  const std::vector<Renderer*>& drawnRenderers() const { return m_Drawn; }
+  int opaqueDrawnCount() const { return m_OpaqueDrawn; }
+
   // World to camera space (z flipped: the camera looks down -z) and back.
   Matrix4x4 worldToCameraMatrix() const;
   Matrix4x4 cameraToWorldMatrix() const;
@@ -92,10 +131,14 @@ class Camera final : public Component {
   Ray ViewportPointToRay(const Vector3& viewport) const;
 
   // Fields: "orthographic", "orthographicSize", "fieldOfView", "nearClipPlane",
-  // "farClipPlane", "rect" ([x, y, w, h]), "depth", "cullingMask".
+  // "farClipPlane", "rect" ([x, y, w, h]), "depth", "cullingMask", "clearFlags" (1..4),
+  // "backgroundColor" ([r, g, b, a]).
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
 
   std::unique_ptr<Component> Clone() const override { return CloneAs<Camera>(); }
+
+  // The order of creation (the pass's tie-break between equal depths).
+  std::uint64_t creationIndex() const { return m_Creation; }
 
  protected:
   void OnDestroy() override;
@@ -115,6 +158,15 @@ class Camera final : public Component {
   Rect m_Rect{0.0f, 0.0f, 1.0f, 1.0f};
   float m_Depth = 0.0f;
   int m_CullingMask = -1;
+  Ref<RenderTexture> m_Target;
+  CameraClearFlags m_ClearFlags = CameraClearFlags::Skybox;
+  Color m_Background{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
+  std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> m_Buffers;
+  std::uint64_t m_Creation = 0;
+
+  friend class CameraPass;
+  std::vector<Renderer*> m_Drawn;
+  int m_OpaqueDrawn = 0;
 };
 
 // Frustum tests.
@@ -129,7 +181,9 @@ class GeometryUtility {
   static bool TestPlanesAABB(const std::array<Plane, 6>& planes, const Bounds& bounds);
 };
 
-// Registers "Camera" with the component factory.
+// Registers the render components ("Camera", "MeshFilter", "MeshRenderer",
+// "SkinnedMeshRenderer", "SpriteRenderer", "TrailRenderer", "ParticleSystem") with the
+// component factory, and the "shader" and "material" asset types (material_assets.h).
 void RegisterRenderComponentTypes();
 
 }  // namespace fv::platform

@@ -103,4 +103,15 @@ bool Read(const nlohmann::json& fields, std::string_view type, const char* key, 
   return true;
 }
 
+bool Read(const nlohmann::json& fields, std::string_view type, const char* key, Color& out, std::string& error) {
+  auto it = fields.find(key);
+  if (it == fields.end()) return true;
+  float v[4] = {0, 0, 0, 1};
+  if (!(it->is_array() && it->size() == 3 && Numbers(*it, 3, v)) && !Numbers(*it, 4, v)) {
+    return Fail(type, key, "a colour [r, g, b, a]", error);
+  }
+  out = Color(v[0], v[1], v[2], v[3]);
+  return true;
+}
+
 }  // namespace fv::platform::fields

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/math/vector2.h"
 #include "platform/math/vector3.h"
@@ -26,5 +27,7 @@ bool Read(const nlohmann::json& fields, std::string_view type, const char* key, 
 bool Read(const nlohmann::json& fields, std::string_view type, const char* key, Vector3& out, std::string& error);
 bool Read(const nlohmann::json& fields, std::string_view type, const char* key, Rect& out, std::string& error);
 bool Read(const nlohmann::json& fields, std::string_view type, const char* key, std::string& out, std::string& error);
+// [r, g, b, a] (or [r, g, b] with alpha 1).
+bool Read(const nlohmann::json& fields, std::string_view type, const char* key, Color& out, std::string& error);
 
 }  // namespace fv::platform::fields

@@ -9,16 +9,28 @@ namespace fv::platform {
 namespace {
 constexpr std::string_view kDefaultShader = "Interface/Default";
 
+constexpr std::string_view kSpriteShader = "Sprites/Default";
+
 struct Shaders {
   std::map<std::string, std::shared_ptr<Shader>, std::less<>> byName;
   std::unordered_map<std::string, int> ids;
+  std::vector<std::string> names{std::string()};  // by id; 0 is never handed out
 };
+
+bool IsBuiltIn(std::string_view name) { return name == kDefaultShader || name == kSpriteShader; }
+
+void AddBuiltIns(Shaders& s) {
+  s.byName[std::string(kDefaultShader)] =
+      std::make_shared<Shader>(std::string(kDefaultShader), std::vector<std::string>{"_MainTex", "_Color"});
+  auto sprite = std::make_shared<Shader>(std::string(kSpriteShader), std::vector<std::string>{"_MainTex", "_Color"});
+  sprite->set_renderQueue(RenderQueue::Transparent);
+  s.byName[std::string(kSpriteShader)] = sprite;
+}
 
 Shaders& S() {
   static Shaders* s = [] {
     auto* made = new Shaders;
-    made->byName[std::string(kDefaultShader)] =
-        std::make_shared<Shader>(std::string(kDefaultShader), std::vector<std::string>{"_MainTex", "_Color"});
+    AddBuiltIns(*made);
     return made;
   }();
   return *s;
@@ -56,10 +68,18 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
   return it == s.byName.end() ? nullptr : it->second;
 }
 
+int Shader::s_GlobalMaximumLOD = 2147483647;
+
 int Shader::PropertyToID(std::string_view name) {
-  auto& ids = S().ids;
-  auto [it, added] = ids.try_emplace(std::string(name), static_cast<int>(ids.size()) + 1);
+  auto& s = S();
+  auto [it, added] = s.ids.try_emplace(std::string(name), static_cast<int>(s.names.size()));
+  if (added) s.names.emplace_back(name);
   return it->second;
+}
+
+const std::string& Shader::PropertyName(int id) {
+  const auto& names = S().names;
+  return id > 0 && static_cast<std::size_t>(id) < names.size() ? names[static_cast<std::size_t>(id)] : names[0];
 }
 
 std::shared_ptr<Shader> ShaderRegistry::Register(std::string name, std::vector<std::string> properties) {
@@ -69,7 +89,7 @@ std::shared_ptr<Shader> ShaderRegistry::Register(std::string name, std::vector<s
 }
 
 bool ShaderRegistry::Unregister(std::string_view name) {
-  if (name == kDefaultShader) return false;
+  if (IsBuiltIn(name)) return false;
   auto& m = S().byName;
   auto it = m.find(name);
   if (it == m.end()) return false;
@@ -80,8 +100,9 @@ bool ShaderRegistry::Unregister(std::string_view name) {
 void ShaderRegistry::Reset() {
   auto& m = S().byName;
   for (auto it = m.begin(); it != m.end();) {
-    it = it->first == kDefaultShader ? std::next(it) : m.erase(it);
+    it = IsBuiltIn(it->first) ? std::next(it) : m.erase(it);
   }
+  if (m.size() < 2) AddBuiltIns(S());
 }
 
 Material::Material(std::shared_ptr<Shader> shader) : m_Shader(std::move(shader)) {
@@ -90,7 +111,103 @@ Material::Material(std::shared_ptr<Shader> shader) : m_Shader(std::move(shader))
 }
 
 Material::Material(const Material& source)
-    : m_Name(source.m_Name), m_Shader(source.m_Shader), m_Values(source.m_Values), m_Keywords(source.m_Keywords) {}
+    : m_Name(source.m_Name),
+      m_Shader(source.m_Shader),
+      m_Values(source.m_Values),
+      m_Keywords(source.m_Keywords),
+      m_RenderQueue(source.m_RenderQueue) {}
+
+int Material::renderQueue() const {
+  if (m_RenderQueue >= 0) return m_RenderQueue;
+  return m_Shader ? m_Shader->renderQueue() : RenderQueue::Geometry;
+}
+
+namespace {
+template <class T>
+void SetArray(std::map<std::string, Material::Value, std::less<>>& values, std::string_view name,
+              const std::vector<T>& given) {
+  auto it = values.find(name);
+  if (it != values.end()) {
+    if (auto* kept = std::get_if<std::vector<T>>(&it->second)) {
+      const std::size_t n = std::min(kept->size(), given.size());
+      std::copy(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(n), kept->begin());
+      return;
+    }
+  }
+  if (!given.empty()) values[std::string(name)] = given;
+}
+}  // namespace
+
+void Material::SetFloatArray(std::string_view name, const std::vector<float>& values) {
+  SetArray(m_Values, name, values);
+}
+void Material::SetVectorArray(std::string_view name, const std::vector<Vector4>& values) {
+  SetArray(m_Values, name, values);
+}
+std::vector<float> Material::GetFloatArray(std::string_view name) const {
+  return Read<std::vector<float>>(m_Values, name);
+}
+std::vector<Vector4> Material::GetVectorArray(std::string_view name) const {
+  return Read<std::vector<Vector4>>(m_Values, name);
+}
+
+Matrix4x4 Material::GetMatrix(std::string_view name) const {
+  auto it = m_Values.find(name);
+  if (it != m_Values.end()) {
+    if (const auto* m = std::get_if<Matrix4x4>(&it->second)) return *m;
+  }
+  return Matrix4x4::identity();
+}
+
+namespace {
+Vector4 ScaleOffset(const std::map<std::string, Material::Value, std::less<>>& values, std::string_view name) {
+  auto it = values.find(std::string(name) + "_ST");
+  if (it != values.end()) {
+    if (const auto* v = std::get_if<Vector4>(&it->second)) return *v;
+  }
+  return {1.0f, 1.0f, 0.0f, 0.0f};
+}
+}  // namespace
+
+Vector2 Material::GetTextureOffset(std::string_view name) const {
+  const Vector4 st = ScaleOffset(m_Values, name);
+  return {st.z, st.w};
+}
+void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
+  const Vector4 st = ScaleOffset(m_Values, name);
+  m_Values[std::string(name) + "_ST"] = Vector4(st.x, st.y, offset.x, offset.y);
+}
+Vector2 Material::GetTextureScale(std::string_view name) const {
+  const Vector4 st = ScaleOffset(m_Values, name);
+  return {st.x, st.y};
+}
+void Material::SetTextureScale(std::string_view name, const Vector2& scale) {
+  const Vector4 st = ScaleOffset(m_Values, name);
+  m_Values[std::string(name) + "_ST"] = Vector4(scale.x, scale.y, st.z, st.w);
+}
+
+void Material::set_shaderKeywords(std::vector<std::string> keywords) {
+  m_Keywords.clear();
+  for (auto& k : keywords) EnableKeyword(k);
+}
+
+float MaterialPropertyBlock::GetFloat(std::string_view name) const {
+  auto it = m_Values.find(name);
+  if (it != m_Values.end()) {
+    if (const int* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
+  }
+  return Read<float>(m_Values, name);
+}
+int MaterialPropertyBlock::GetInt(std::string_view name) const {
+  auto it = m_Values.find(name);
+  if (it != m_Values.end()) {
+    if (const float* f = std::get_if<float>(&it->second)) return static_cast<int>(*f);
+  }
+  return Read<int>(m_Values, name);
+}
+Color MaterialPropertyBlock::GetColor(std::string_view name) const { return Read<Color>(m_Values, name); }
+Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const { return Read<Vector4>(m_Values, name); }
+Texture* MaterialPropertyBlock::GetTexture(std::string_view name) const { return Read<Texture*>(m_Values, name); }
 
 bool Material::HasProperty(std::string_view name) const {
   if (m_Values.find(name) != m_Values.end() || IsStencilProperty(name)) return true;

@@ -22,24 +22,13 @@
 #include "platform/core/object.h"
 #include "platform/core/reference_fields.h"
 #include "platform/math/vector2.h"
+#include "platform/render/sorting_layer.h"
 
 namespace fv::platform {
 
 class Camera;
 class Graphic;
 class RectTransform;
-
-// Sorting layers: ordered names, "Default" first; a layer's value is its position.
-class SortingLayer {
- public:
-  // Replaces the list; "Default" is put first when missing.
-  static void SetLayers(std::vector<std::string> names);
-  static const std::vector<std::string>& layers();
-  // Position of the layer (0 for an unknown name, the default layer's).
-  static int GetLayerValueFromName(std::string_view name);
-  static bool Exists(std::string_view name);
-  static void Reset();
-};
 
 enum class RenderMode : int { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 

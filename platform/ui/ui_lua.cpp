@@ -5,6 +5,7 @@
 #include "platform/assets/component_factory.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
@@ -128,21 +129,43 @@ void BindUiGraphics(LuaEnv& env) {
         const auto c = r.GetLocalCorners();
         return std::vector<Vector3>(c.begin(), c.end());
       });
+  // The camera argument may be left out or nil (screen-space overlay: no camera).
   LuaNamespace(env, "RectTransformUtility")
       .Function("RectangleContainsScreenPoint",
-                [](const RectTransform* r, const Vector2& sp) { return r && RectTransformUtility::RectangleContainsScreenPoint(*r, sp, nullptr); })
-      .Function("ScreenPointToLocalPointInRectangle", [](const RectTransform* r, const Vector2& sp) {
-        Vector2 local;
-        const bool ok = r && RectTransformUtility::ScreenPointToLocalPointInRectangle(*r, sp, nullptr, local);
-        return std::make_tuple(ok, local);
-      })
-      .Function("ScreenPointToWorldPointInRectangle", [](const RectTransform* r, const Vector2& sp) {
-        Vector3 world;
-        const bool ok = r && RectTransformUtility::ScreenPointToWorldPointInRectangle(*r, sp, nullptr, world);
-        return std::make_tuple(ok, world);
-      })
+                [](const RectTransform* r, const Vector2& sp) {
+                  return r && RectTransformUtility::RectangleContainsScreenPoint(*r, sp, nullptr);
+                })
+      .Function("RectangleContainsScreenPoint",
+                [](const RectTransform* r, const Vector2& sp, const Camera* cam) {
+                  return r && RectTransformUtility::RectangleContainsScreenPoint(*r, sp, cam);
+                })
+      .Function("ScreenPointToLocalPointInRectangle",
+                [](const RectTransform* r, const Vector2& sp) {
+                  Vector2 local;
+                  const bool ok = r && RectTransformUtility::ScreenPointToLocalPointInRectangle(*r, sp, nullptr, local);
+                  return std::make_tuple(ok, local);
+                })
+      .Function("ScreenPointToLocalPointInRectangle",
+                [](const RectTransform* r, const Vector2& sp, const Camera* cam) {
+                  Vector2 local;
+                  const bool ok = r && RectTransformUtility::ScreenPointToLocalPointInRectangle(*r, sp, cam, local);
+                  return std::make_tuple(ok, local);
+                })
+      .Function("ScreenPointToWorldPointInRectangle",
+                [](const RectTransform* r, const Vector2& sp) {
+                  Vector3 world;
+                  const bool ok = r && RectTransformUtility::ScreenPointToWorldPointInRectangle(*r, sp, nullptr, world);
+                  return std::make_tuple(ok, world);
+                })
+      .Function("ScreenPointToWorldPointInRectangle",
+                [](const RectTransform* r, const Vector2& sp, const Camera* cam) {
+                  Vector3 world;
+                  const bool ok = r && RectTransformUtility::ScreenPointToWorldPointInRectangle(*r, sp, cam, world);
+                  return std::make_tuple(ok, world);
+                })
+      .Function("WorldToScreenPoint", [](const Vector3& w) { return RectTransformUtility::WorldToScreenPoint(nullptr, w); })
       .Function("WorldToScreenPoint",
-                [](const Vector3& w) { return RectTransformUtility::WorldToScreenPoint(nullptr, w); });
+                [](const Camera* cam, const Vector3& w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
   LuaNamespace(env, "SortingLayer")
       .Function("GetLayerValueFromName", [](const std::string& n) { return SortingLayer::GetLayerValueFromName(n); })
       .Function("SetLayers", [](std::vector<std::string> names) { SortingLayer::SetLayers(std::move(names)); })
@@ -158,6 +181,7 @@ void BindUiGraphics(LuaEnv& env) {
       .FV_PROP_V(Canvas, overrideSorting, bool)
       .FV_PROP_V(Canvas, scaleFactor, float)
       .FV_PROP_V(Canvas, referencePixelsPerUnit, float)
+      .Property("worldCamera", &Canvas::worldCamera, &Canvas::set_worldCamera)
       .Property("isRootCanvas", &Canvas::isRootCanvas)
       .Property("rootCanvas", [](Canvas& c) { return c.rootCanvas(); })
       .Function("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
