@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/core/frame_hooks.h"
@@ -33,8 +34,9 @@ struct Candidate {
 struct Scratch {
   std::vector<Candidate> opaque;
   std::vector<Candidate> transparent;
-  std::vector<RenderEvents*> listeners;
-  std::vector<RenderEvents*> hooks;
+  // With a handle each: a callback may destroy a later listener.
+  std::vector<std::pair<Ref<Component>, RenderEvents*>> listeners;
+  std::vector<std::pair<Ref<Component>, RenderEvents*>> hooks;
 };
 
 struct PassState {
@@ -101,7 +103,7 @@ void CameraPass::Render(Camera& camera) {
   ++s.passes;
   const Ref<Camera> self(&camera);
   Camera* previousCamera = DrawLog::currentCamera();
-  RenderTexture* previousActive = RenderTexture::active();
+  const Ref<RenderTexture> previousActive(RenderTexture::active());
   DrawLog::set_currentCamera(&camera);
   const int frame = Time::frameCount();
 
@@ -114,14 +116,17 @@ void CameraPass::Render(Camera& camera) {
       Component* c = o.GetComponentAt(i);
       auto* events = dynamic_cast<RenderEvents*>(c);
       if (!events || !c->isActiveAndEnabled()) continue;
-      scratch.listeners.push_back(events);
-      if (events->hasImageHook()) scratch.hooks.push_back(events);
+      scratch.listeners.emplace_back(c, events);
+      if (events->hasImageHook()) scratch.hooks.emplace_back(c, events);
     }
   };
   collect();
-  for (std::size_t i = 0; i < scratch.listeners.size(); ++i) scratch.listeners[i]->OnPreRender();
+  for (std::size_t i = 0; i < scratch.listeners.size(); ++i) {
+    if (scratch.listeners[i].first) scratch.listeners[i].second->OnPreRender();
+  }
   if (!self) {
     --s.depth;
+    RenderTexture::set_active(previousActive.Get());
     DrawLog::set_currentCamera(previousCamera);
     return;
   }
@@ -203,7 +208,11 @@ void CameraPass::Render(Camera& camera) {
       RenderTexture* destination =
           last ? target : RenderTexture::GetTemporary(width, height, 24, current->format());
       RenderTexture::set_active(destination);
-      scratch.hooks[i]->OnRenderImage(current, destination);
+      if (scratch.hooks[i].first) {
+        scratch.hooks[i].second->OnRenderImage(current, destination);
+      } else if (last) {
+        Graphics::Blit(current, destination);  // a hook gone mid-pass: the picture still arrives
+      }
       RenderTexture::ReleaseTemporary(current);
       current = destination;
       if (!self) break;
@@ -215,9 +224,11 @@ void CameraPass::Render(Camera& camera) {
     run(CameraEvent::AfterImageEffects);
     run(CameraEvent::AfterEverything);
     collect();
-    for (std::size_t i = 0; i < scratch.listeners.size(); ++i) scratch.listeners[i]->OnPostRender();
+    for (std::size_t i = 0; i < scratch.listeners.size(); ++i) {
+      if (scratch.listeners[i].first) scratch.listeners[i].second->OnPostRender();
+    }
   }
-  RenderTexture::set_active(previousActive);
+  RenderTexture::set_active(previousActive.Get());
   DrawLog::set_currentCamera(previousCamera);
   --s.depth;
 }
