@@ -19,6 +19,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/screen.h"
 #include "platform/core/time.h"
+#include "platform/core/transform.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_pass.h"
 #include "platform/render/material.h"
@@ -128,6 +129,22 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["drawn"] = drawn;
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// The same with one object moving every frame: any transform change makes every renderer
+// take its world box again (the change count is process-wide).
+void BM_RenderFrameSomethingMoves(benchmark::State& state) {
+  Scene scene;
+  Transform& mover = Renderer::all().front()->transform();
+  const long long before = g_Allocations.load();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    mover.set_position({-50.0f, 0.0f, static_cast<float>(frames % 2) * 0.01f});
+    scene.Frame();
+    ++frames;
+  }
+  state.counters["allocs/frame"] = static_cast<double>(g_Allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_RenderFrameSomethingMoves)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same two frustum tests per box over boxes computed once, and the same
 // particle ageing, moving and emission over plain arrays.

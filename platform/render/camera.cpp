@@ -321,16 +321,6 @@ std::array<Plane, 6> GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m)
   return planes;
 }
 
-bool GeometryUtility::TestPlanesAABB(const std::array<Plane, 6>& planes, const Bounds& bounds) {
-  for (const Plane& p : planes) {
-    // The corner farthest along the normal; when even it is outside, the box is.
-    const Vector3 far{p.normal.x >= 0 ? bounds.max().x : bounds.min().x,
-                      p.normal.y >= 0 ? bounds.max().y : bounds.min().y,
-                      p.normal.z >= 0 ? bounds.max().z : bounds.min().z};
-    if (p.GetDistanceToPoint(far) < 0.0f) return false;
-  }
-  return true;
-}
 
 
 

@@ -165,8 +165,15 @@ class Camera final : public Component {
   std::uint64_t m_Creation = 0;
 
   friend class CameraPass;
+  friend class Renderer;
   std::vector<Renderer*> m_Drawn;
   int m_OpaqueDrawn = 0;
+  // Last pass's cull order and the sorted order as positions in it (opaque, transparent).
+  struct DrawOrder {
+    std::vector<Renderer*> culled;
+    std::vector<std::uint32_t> order;
+  };
+  DrawOrder m_Order[2];
 };
 
 // Frustum tests.
@@ -178,7 +185,16 @@ class GeometryUtility {
   static std::array<Plane, 6> CalculateFrustumPlanes(const Matrix4x4& worldToProjection);
   // True when the box is inside or crosses every plane (may say true for a box just outside
   // a corner, as the engine's test does).
-  static bool TestPlanesAABB(const std::array<Plane, 6>& planes, const Bounds& bounds);
+  static bool TestPlanesAABB(const std::array<Plane, 6>& planes, const Bounds& bounds) {
+    const Vector3 lo = bounds.min();
+    const Vector3 hi = bounds.max();
+    for (const Plane& p : planes) {
+      // The corner farthest along the normal; when even it is outside, the box is.
+      const Vector3 far{p.normal.x >= 0 ? hi.x : lo.x, p.normal.y >= 0 ? hi.y : lo.y, p.normal.z >= 0 ? hi.z : lo.z};
+      if (p.GetDistanceToPoint(far) < 0.0f) return false;
+    }
+    return true;
+  }
 };
 
 // Registers the render components ("Camera", "MeshFilter", "MeshRenderer",

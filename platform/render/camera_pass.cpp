@@ -26,7 +26,8 @@ struct Candidate {
   int layer;
   int order;
   float distance;
-  std::size_t index;
+  std::size_t index;   // in the renderer list (creation order)
+  std::uint32_t at;    // in this frame's cull order
 };
 
 // Scratch lists, one set per nesting level, kept between frames so a steady frame allocates
@@ -34,12 +35,27 @@ struct Candidate {
 struct Scratch {
   std::vector<Candidate> opaque;
   std::vector<Candidate> transparent;
+  std::vector<Candidate> merged;
+  std::vector<Renderer*> culled;
   // With a handle each: a callback may destroy a later listener.
   std::vector<std::pair<Ref<Component>, RenderEvents*>> listeners;
   std::vector<std::pair<Ref<Component>, RenderEvents*>> hooks;
 };
 
+// What every camera of a frame culls from, in creation order: built once and shared by the
+// frame's cameras while no callback has run since (one could turn a renderer off).
+struct ViewEntry {
+  Renderer* renderer;
+  Bounds bounds;
+  int layerBit;
+  int queue;
+  std::size_t index;
+};
+
 struct PassState {
+  std::vector<ViewEntry> view;
+  bool viewValid = false;
+  bool inFrame = false;
   std::deque<Scratch> levels;  // a deque: a nested pass adding a level moves no other
   int depth = 0;
   int passes = 0;
@@ -81,6 +97,8 @@ void CameraPass::RunFrame() {
   for (Camera* c : Camera::registry()) {
     if (!c->IsDestroyed() && c->isActiveAndEnabled()) cameras.push_back(c);
   }
+  s.inFrame = true;
+  s.viewValid = false;
   std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
     if (a->depth() != b->depth()) return a->depth() < b->depth();
     return a->creationIndex() < b->creationIndex();
@@ -91,6 +109,8 @@ void CameraPass::RunFrame() {
     if (!alive || !c->isActiveAndEnabled()) continue;
     Render(*c);
   }
+  s.inFrame = false;
+  s.viewValid = false;
   Renderer::UpdateVisibility(Time::frameCount());
 }
 
@@ -121,6 +141,7 @@ void CameraPass::Render(Camera& camera) {
     }
   };
   collect();
+  if (!scratch.listeners.empty() || s.depth > 1 || !s.inFrame) s.viewValid = false;
   for (std::size_t i = 0; i < scratch.listeners.size(); ++i) {
     if (scratch.listeners[i].first) scratch.listeners[i].second->OnPreRender();
   }
@@ -143,30 +164,59 @@ void CameraPass::Render(Camera& camera) {
   if (drawTarget) drawTarget->MarkWritten();
   RenderTexture::set_active(drawTarget);
 
-  // Cull.
+  // Cull, in creation order.
   scratch.opaque.clear();
   scratch.transparent.clear();
   const auto planes = GeometryUtility::CalculateFrustumPlanes(camera);
   const Vector3 eye = camera.transform().position();
   const int mask = camera.cullingMask();
-  const auto& all = Renderer::all();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    Renderer* r = all[i];
-    if (!r->isActiveAndEnabled()) continue;
-    const int layer = r->sceneObject().layer();
-    if (layer < 0 || layer > 31 || (mask & (1 << layer)) == 0) continue;
-    const Bounds b = r->bounds();
-    if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
-    const Vector3 d = b.center - eye;
-    Candidate cand{r, r->renderQueue(), r->sortingLayerID(), r->sortingOrder(), Vector3::Dot(d, d), i};
-    (cand.queue <= RenderQueue::kTransparentQueueStart ? scratch.opaque : scratch.transparent).push_back(cand);
+  if (!s.viewValid) {
+    s.view.clear();
+    const auto& all = Renderer::all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      Renderer* r = all[i];
+      if (!r->isActiveAndEnabled()) continue;
+      const int layer = r->sceneObject().layer();
+      if (layer < 0 || layer > 31) continue;
+      s.view.push_back(ViewEntry{r, r->cachedBounds(), 1 << layer, r->renderQueue(), i});
+    }
+    s.viewValid = s.inFrame && s.depth == 1;
   }
-  std::sort(scratch.opaque.begin(), scratch.opaque.end(), [](const Candidate& a, const Candidate& b) {
+  for (const ViewEntry& v : s.view) {
+    if ((mask & v.layerBit) == 0 || !GeometryUtility::TestPlanesAABB(planes, v.bounds)) continue;
+    Renderer* r = v.renderer;
+    const Vector3 d = v.bounds.center - eye;
+    if (v.queue <= RenderQueue::kTransparentQueueStart) {
+      scratch.opaque.push_back(
+          Candidate{r, v.queue, 0, 0, Vector3::Dot(d, d), v.index, static_cast<std::uint32_t>(scratch.opaque.size())});
+    } else {
+      scratch.transparent.push_back(Candidate{r, v.queue, r->sortingLayerID(), r->sortingOrder(), Vector3::Dot(d, d),
+                                              v.index, static_cast<std::uint32_t>(scratch.transparent.size())});
+    }
+  }
+  // Draw order. Most frames cull in the same renderers as the last one: then last frame's
+  // sorted order is applied first (a permutation of the cull order, kept per camera), and the
+  // sort runs only when that is not in order any more (something moved).
+  auto ordered = [&](std::vector<Candidate>& list, Camera::DrawOrder& cache, auto less) {
+    scratch.culled.clear();
+    for (const Candidate& c : list) scratch.culled.push_back(c.renderer);
+    const bool same = scratch.culled == cache.culled && cache.order.size() == list.size();
+    std::swap(scratch.culled, cache.culled);
+    if (same) {
+      scratch.merged.clear();
+      for (std::uint32_t at : cache.order) scratch.merged.push_back(list[at]);
+      list.swap(scratch.merged);
+    }
+    if (!std::is_sorted(list.begin(), list.end(), less)) std::sort(list.begin(), list.end(), less);
+    cache.order.clear();
+    for (const Candidate& c : list) cache.order.push_back(c.at);
+  };
+  ordered(scratch.opaque, camera.m_Order[0], [](const Candidate& a, const Candidate& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.distance != b.distance) return a.distance < b.distance;
     return a.index < b.index;
   });
-  std::sort(scratch.transparent.begin(), scratch.transparent.end(), [](const Candidate& a, const Candidate& b) {
+  ordered(scratch.transparent, camera.m_Order[1], [](const Candidate& a, const Candidate& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
@@ -178,6 +228,7 @@ void CameraPass::Render(Camera& camera) {
   auto run = [&](CameraEvent evt) {
     for (const auto& [at, buffer] : camera.m_Buffers) {
       if (at == evt && buffer) {
+        s.viewValid = false;
         RenderTexture::set_active(drawTarget);
         buffer->Execute();
       }
@@ -208,6 +259,7 @@ void CameraPass::Render(Camera& camera) {
       RenderTexture* destination =
           last ? target : RenderTexture::GetTemporary(width, height, 24, current->format());
       RenderTexture::set_active(destination);
+      s.viewValid = false;
       if (scratch.hooks[i].first) {
         scratch.hooks[i].second->OnRenderImage(current, destination);
       } else if (last) {
@@ -224,6 +276,7 @@ void CameraPass::Render(Camera& camera) {
     run(CameraEvent::AfterImageEffects);
     run(CameraEvent::AfterEverything);
     collect();
+    if (!scratch.listeners.empty()) s.viewValid = false;
     for (std::size_t i = 0; i < scratch.listeners.size(); ++i) {
       if (scratch.listeners[i].first) scratch.listeners[i].second->OnPostRender();
     }

@@ -117,10 +117,6 @@ Material::Material(const Material& source)
       m_Keywords(source.m_Keywords),
       m_RenderQueue(source.m_RenderQueue) {}
 
-int Material::renderQueue() const {
-  if (m_RenderQueue >= 0) return m_RenderQueue;
-  return m_Shader ? m_Shader->renderQueue() : RenderQueue::Geometry;
-}
 
 namespace {
 template <class T>

@@ -148,7 +148,10 @@ class Material {
   Vector2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
   void set_mainTextureOffset(const Vector2& offset) { SetTextureOffset("_MainTex", offset); }
   // The shader's queue unless set (-1 gives it back to the shader).
-  int renderQueue() const;
+  int renderQueue() const {
+    if (m_RenderQueue >= 0) return m_RenderQueue;
+    return m_Shader ? m_Shader->renderQueue() : RenderQueue::Geometry;
+  }
   void set_renderQueue(int queue) { m_RenderQueue = queue; }
   int passCount() const { return m_Shader ? m_Shader->passCount() : 0; }
   // "_Color" and "_MainTex".

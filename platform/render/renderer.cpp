@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/render/camera.h"
 #include "platform/render/component_fields.h"
 #include "platform/render/material_assets.h"
 #include "platform/render/mesh.h"
@@ -87,6 +89,17 @@ Renderer::~Renderer() { Forget(); }
 void Renderer::OnDestroy() { Forget(); }
 
 void Renderer::Forget() {
+  if (m_DrawnFrame >= 0) {
+    // No camera's last draw list may keep a renderer that is gone.
+    for (Camera* c : Camera::registry()) {
+      auto& drawn = c->m_Drawn;
+      const auto it = std::find(drawn.begin(), drawn.end(), this);
+      if (it == drawn.end()) continue;
+      if (it - drawn.begin() < c->m_OpaqueDrawn) --c->m_OpaqueDrawn;
+      drawn.erase(it);
+    }
+  }
+  BoundsChanged();
   auto& all = Renderers();
   if (m_Slot >= all.size() || all[m_Slot] != this) return;
   // Keeps creation order: later renderers move down one slot.
@@ -148,9 +161,28 @@ void Renderer::set_materials(std::vector<std::shared_ptr<Material>> materials) {
 
 int Renderer::sortingLayerID() const { return SortingLayer::GetLayerValueFromName(m_SortingLayerName); }
 
-int Renderer::renderQueue() const {
-  const Material* m = m_Materials.empty() ? nullptr : m_Materials.front().get();
-  return m ? m->renderQueue() : RenderQueue::Geometry;
+
+std::uint64_t Renderer::s_BoundsEpoch = 0;
+
+const Bounds& Renderer::cachedBounds() {
+  const std::uint64_t key[3] = {Transform::changeCount(), Mesh::changeCount(), s_BoundsEpoch};
+  if (key[0] == m_BoundsKey[0] && key[1] == m_BoundsKey[1] && key[2] == m_BoundsKey[2]) return m_Bounds;
+  // Some transform moved somewhere: only a renderer whose own matrix changed works its box out again.
+  const Matrix4x4 m = BoundsMatrix();
+  const bool sameLocal = key[1] == m_BoundsKey[1] && key[2] == m_BoundsKey[2];
+  if (!sameLocal || std::memcmp(&m, &m_BoundsMatrix, sizeof m) != 0) {
+    m_Bounds = bounds();
+    m_BoundsMatrix = m;
+  }
+  std::copy(key, key + 3, m_BoundsKey);
+  return m_Bounds;
+}
+
+Matrix4x4 Renderer::BoundsMatrix() const { return transform().localToWorldMatrix(); }
+
+Matrix4x4 SkinnedMeshRenderer::BoundsMatrix() const {
+  const Transform* root = m_RootBone.Get();
+  return (root ? *root : transform()).localToWorldMatrix();
 }
 
 Bounds Renderer::bounds() const { return Transformed(transform().localToWorldMatrix(), LocalBounds()); }
@@ -245,10 +277,12 @@ MeshFilter::MeshFilter(const MeshFilter& other) : Component(other), m_Shared(oth
 }
 
 MeshFilter::~MeshFilter() {
+  Renderer::BoundsChanged();
   if (Mesh* own = m_Own.Get()) Object::DestroyImmediate(own);
 }
 
 void MeshFilter::set_sharedMesh(Mesh* mesh) {
+  Renderer::BoundsChanged();
   if (Mesh* own = m_Own.Get(); own && own != mesh) Object::DestroyImmediate(own);
   m_Own = nullptr;
   m_Shared = mesh;
@@ -264,6 +298,7 @@ Mesh* MeshFilter::mesh() {
   }
   m_Own = Asset::Adopt(std::move(copy));
   m_Shared = m_Own;
+  Renderer::BoundsChanged();
   return m_Own.Get();
 }
 
@@ -397,14 +432,19 @@ Vector3 TrailRenderer::GetPosition(int index) const {
 }
 
 void TrailRenderer::Step(float seconds) {
+  const std::size_t before = m_Points.size();
   for (Point& p : m_Points) p.age += seconds;
   m_Points.erase(std::remove_if(m_Points.begin(), m_Points.end(), [this](const Point& p) { return p.age > m_Time; }),
                  m_Points.end());
-  if (!m_Emitting || !isActiveAndEnabled()) return;
-  const Vector3 here = transform().position();
-  if (m_Points.empty() || Vector3::Distance(m_Points.back().position, here) >= m_MinDistance) {
-    m_Points.push_back(Point{here, 0.0f});
+  bool changed = m_Points.size() != before;
+  if (m_Emitting && isActiveAndEnabled()) {
+    const Vector3 here = transform().position();
+    if (m_Points.empty() || Vector3::Distance(m_Points.back().position, here) >= m_MinDistance) {
+      m_Points.push_back(Point{here, 0.0f});
+      changed = true;
+    }
   }
+  if (changed) BoundsChanged();
 }
 
 void TrailRenderer::StepAll(float seconds) {

@@ -93,7 +93,15 @@ class Renderer : public Component {
   const MaterialPropertyBlock& propertyBlock() const { return m_Block; }
 
   // The queue the pass sorts by: the first material's (2000 without one).
-  int renderQueue() const;
+  int renderQueue() const {
+    const Material* m = m_Materials.empty() ? nullptr : m_Materials.front().get();
+    return m ? m->renderQueue() : RenderQueue::Geometry;
+  }
+
+  // `bounds()`, kept until a transform, a mesh or a bounds setting changes anywhere.
+  const Bounds& cachedBounds();
+  // Says that some renderer's local box changed (setters of sprites, meshes, bounds).
+  static void BoundsChanged() { ++s_BoundsEpoch; }
 
   // Called by the camera pass when it draws the renderer.
   void MarkDrawn(int frame) { m_DrawnFrame = frame; }
@@ -110,6 +118,8 @@ class Renderer : public Component {
   Renderer(const Renderer& other);
   // The box in the object's own space, before the transform (zero size at the origin by default).
   virtual Bounds LocalBounds() const { return Bounds(); }
+  // The matrix the world box follows (the object's; a skinned mesh's root bone's).
+  virtual Matrix4x4 BoundsMatrix() const;
   void OnDestroy() override;
 
  private:
@@ -124,11 +134,15 @@ class Renderer : public Component {
   MaterialPropertyBlock m_Block;
   int m_DrawnFrame = -1;
   bool m_Visible = false;
+  Bounds m_Bounds;
+  Matrix4x4 m_BoundsMatrix;
+  std::uint64_t m_BoundsKey[3] = {~0ull, ~0ull, ~0ull};
+  static std::uint64_t s_BoundsEpoch;
 };
 
 class MeshFilter final : public Component {
  public:
-  MeshFilter() = default;
+  MeshFilter() { Renderer::BoundsChanged(); }
   MeshFilter(const MeshFilter& other);
   ~MeshFilter() override;
   Mesh* sharedMesh() const { return m_Shared.Get(); }
@@ -159,17 +173,24 @@ class SkinnedMeshRenderer final : public Renderer {
   SkinnedMeshRenderer() = default;
   SkinnedMeshRenderer(const SkinnedMeshRenderer& other) = default;
   Mesh* sharedMesh() const { return m_Mesh.Get(); }
-  void set_sharedMesh(Mesh* mesh) { m_Mesh = mesh; }
+  void set_sharedMesh(Mesh* mesh) {
+    m_Mesh = mesh;
+    BoundsChanged();
+  }
   // Bones may be null (a bone destroyed, or left empty in content).
   const std::vector<Ref<Transform>>& bones() const { return m_Bones; }
   void set_bones(std::vector<Ref<Transform>> bones) { m_Bones = std::move(bones); }
   Transform* rootBone() const { return m_RootBone.Get(); }
-  void set_rootBone(Transform* bone) { m_RootBone = bone; }
+  void set_rootBone(Transform* bone) {
+    m_RootBone = bone;
+    BoundsChanged();
+  }
   // The box around the skin in the root bone's space (the mesh's bounds until set).
   Bounds localBounds() const;
   void set_localBounds(const Bounds& bounds) {
     m_LocalBounds = bounds;
     m_LocalBoundsSet = true;
+    BoundsChanged();
   }
   bool updateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
   void set_updateWhenOffscreen(bool on) { m_UpdateWhenOffscreen = on; }
@@ -187,6 +208,7 @@ class SkinnedMeshRenderer final : public Renderer {
 
  protected:
   Bounds LocalBounds() const override;
+  Matrix4x4 BoundsMatrix() const override;
 
  private:
   Ref<Mesh> m_Mesh;
@@ -206,7 +228,10 @@ class SpriteRenderer final : public Renderer {
   SpriteRenderer();
   SpriteRenderer(const SpriteRenderer& other) = default;
   Sprite* sprite() const { return m_Sprite.Get(); }
-  void set_sprite(Sprite* sprite) { m_Sprite = sprite; }
+  void set_sprite(Sprite* sprite) {
+    m_Sprite = sprite;
+    BoundsChanged();
+  }
   const Color& color() const { return m_Color; }
   void set_color(const Color& color) { m_Color = color; }
   bool flipX() const { return m_FlipX; }
@@ -251,7 +276,10 @@ class TrailRenderer final : public Renderer {
   int positionCount() const { return static_cast<int>(m_Points.size()); }
   Vector3 GetPosition(int index) const;
   // Forgets every point of the trail.
-  void Clear() { m_Points.clear(); }
+  void Clear() {
+    m_Points.clear();
+    BoundsChanged();
+  }
   // The box around the points (the object's position when there are none).
   Bounds bounds() const override;
   // One step of `seconds`: ages the points, drops those older than `time`, adds the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,35 @@ TEST_F(CameraPassTest, CullingAndDrawOrder) {
   EXPECT_EQ((std::vector<std::string>{"near", "far", "alphaTestNear", "glassFar", "glassNear", "overlayFar"}),
             Names(cam->drawnRenderers()));
   EXPECT_EQ(3, cam->opaqueDrawnCount());
+}
+
+// Frame after frame the order follows what moved, what turned off and what was destroyed.
+TEST_F(CameraPassTest, DrawOrderKeepsUpAcrossFrames) {
+  Camera* cam = MakeCamera("Main");
+  MeshRenderer* a = MakeBox("a", {0, 0, 0}, opaque);
+  MakeBox("b", {0, 0, 5}, opaque);
+  MeshRenderer* c = MakeBox("c", {0, 0, 10}, opaque);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> order;
+  } steps[] = {
+      {"first", [] {}, {"a", "b", "c"}},
+      {"unchanged", [] {}, {"a", "b", "c"}},
+      {"a moves behind c", [&] { a->transform().set_position({0, 0, 20}); }, {"b", "c", "a"}},
+      {"camera turns round", [&] {
+         cam->transform().set_position({0, 0, 40});
+         cam->transform().set_eulerAngles({0, 180, 0});
+       }, {"a", "c", "b"}},
+      {"c turns off", [&] { c->set_enabled(false); }, {"a", "b"}},
+      {"a is destroyed", [&] { Object::DestroyImmediate(&a->sceneObject()); }, {"b"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    runtime.Step();
+    EXPECT_EQ(step.order, Names(cam->drawnRenderers()));
+  }
 }
 
 TEST_F(CameraPassTest, VisibilityFollowsTheCameraWithMessagesOnChange) {
