@@ -2,9 +2,11 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/assets/sprite_assets.h"
+#include "platform/core/console.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 #include "platform/render/camera.h"
@@ -202,7 +204,11 @@ void Textures(LuaEnv& env) {
   LuaClass<Texture2D>(env, "Texture2D")
       .Base<Texture>()
       .Constructor([](int w, int h) {
-        if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return static_cast<Texture2D*>(nullptr);
+        if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+          Console::Error("Texture2D: size " + std::to_string(w) + "x" + std::to_string(h) +
+                         " is not valid (each side must be 1..16384).");
+          return static_cast<Texture2D*>(nullptr);
+        }
         return Asset::Adopt(std::make_unique<Texture2D>(std::string(), w, h));
       })
       .StaticProperty("blackTexture", &Texture2D::blackTexture)

@@ -78,11 +78,14 @@ TEST_F(RenderLuaTest, ScriptSetsMaterialValuesAndBlitsThroughTemporaries) {
     RenderTexture.ReleaseTemporary(dst)
     assert(RenderTexture.temporaryCount == 0)
     assert(RenderTexture(0, 10, 24) == nil)
+    assert(Texture2D(20000, 4) == nil)
+    assert(Texture2D(8, 4).width == 8)
     local rt = RenderTexture(128, 128, 24)
     rt.filterMode = FilterMode.Point
     rt.wrapMode = TextureWrapMode.Clamp
     assert(rt.width == 128 and rt.depth == 24 and rt.filterMode == 0 and rt.wrapMode == 1)
   )");
+  EXPECT_EQ(2u, console.Messages(LogType::Error).size());
   const auto log = DrawLog::entries();
   ASSERT_EQ(3u, log.size());
   EXPECT_EQ(Vector4(0, 2, 0, 0), log[0].GetVector("_offsets"));
