@@ -27,6 +27,7 @@
 #include "platform/core/time.h"
 #include "platform/io/web_request.h"
 #include "platform/io/web_request_security.h"
+#include "platform/media/media_register.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_2d.h"
@@ -189,6 +190,7 @@ void RegisterProgramServices() {
   platform::RegisterRenderComponentTypes();
   platform::RegisterPhysicsComponentTypes();
   platform::RegisterPhysics2DComponentTypes();
+  platform::RegisterMediaComponentTypes();
   RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
   InstallLaunchServices();

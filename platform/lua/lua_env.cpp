@@ -14,6 +14,7 @@
 #include "platform/lua/lua_scene_objects.h"
 #include "platform/lua/lua_value_types.h"
 #include "platform/lua/native_modules.h"
+#include "platform/media/media_lua.h"
 #include "platform/physics/physics_lua.h"
 #include "platform/render/render_lua.h"
 #include "platform/ui/ui_graphics.h"
@@ -303,6 +304,7 @@ void LuaEnv::InstallBuiltins() {
   BindUiGraphics(*this);
   BindEngineServices(*this);
   BindRender(*this);
+  BindMedia(*this);
   BindPhysics(*this);
 }
 
