@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/assets/asset_types.h"
 
 namespace fv::platform {
 
@@ -77,13 +76,6 @@ std::unique_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& path
 AudioClip* AudioClip::Create(std::string name, std::int64_t samples, int channels, int frequency) {
   if (samples <= 0 || channels <= 0 || frequency <= 0) return nullptr;
   return Asset::Adopt(std::unique_ptr<AudioClip>(new AudioClip(std::move(name), samples, channels, frequency)));
-}
-
-void AudioClip::RegisterAssetType() {
-  AssetTypes::Register({std::string(kTypeName),
-                        {".wav", ".ogg", ".flac"},
-                        [](const std::string& name, std::string_view, std::string_view bytes,
-                           std::string& error) -> std::unique_ptr<Asset> { return FromBytes(name, bytes, error); }});
 }
 
 }  // namespace fv::platform

@@ -37,8 +37,6 @@ class AudioClip : public Asset {
   // Sample frames (one per channel group).
   std::int64_t samples() const { return m_Samples; }
 
-  // Registers the "audioclip" asset type (once at start-up; again is harmless).
-  static void RegisterAssetType();
 
  private:
   AudioClip(std::string name, std::int64_t samples, int channels, int frequency)

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/assets/asset_types.h"
 #include "platform/media/video_decoder.h"
 
 namespace fv::platform {
@@ -30,15 +29,6 @@ std::unique_ptr<VideoClip> VideoClip::FromFile(const std::filesystem::path& file
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return FromBytes(file.stem().string(), std::move(bytes), error);
-}
-
-void VideoClip::RegisterAssetType() {
-  AssetTypes::Register({std::string(kTypeName),
-                        {".mp4", ".m4v", ".mov", ".webm", ".mkv", ".avi"},
-                        [](const std::string& name, std::string_view, std::string_view bytes,
-                           std::string& error) -> std::unique_ptr<Asset> {
-                          return FromBytes(name, std::string(bytes), error);
-                        }});
 }
 
 }  // namespace fv::platform

@@ -36,8 +36,6 @@ class VideoClip : public Asset {
   const std::string& originalPath() const { return path(); }
   const std::shared_ptr<const std::string>& bytes() const { return m_Bytes; }
 
-  // Registers the "videoclip" asset type (once at start-up; again is harmless).
-  static void RegisterAssetType();
 
  private:
   VideoClip(std::string name, std::shared_ptr<const std::string> bytes) : Asset(std::move(name)), m_Bytes(std::move(bytes)) {}

@@ -77,6 +77,11 @@ VideoPlayer::VideoPlayer(const VideoPlayer& other)
 VideoPlayer::~VideoPlayer() { Unlist(); }
 
 void VideoPlayer::set_source(VideoSource source) {
+  if (source != VideoSource::VideoClip && source != VideoSource::Url) {
+    Console::Error("VideoPlayer.source must be 0 (VideoClip) or 1 (Url), not " +
+                   std::to_string(static_cast<int>(source)));
+    return;
+  }
   if (source == m_Source) return;
   m_Source = source;
   Stop();
@@ -127,7 +132,9 @@ bool VideoPlayer::Raise(Event<VideoPlayer*> Events::*event) {
 bool VideoPlayer::RaiseError(const std::string& message) {
   std::shared_ptr<Events> events = m_Events;
   Ref<VideoPlayer> self(this);
-  if (events->errorReceived.empty()) Console::Error("VideoPlayer '" + sceneObject().name() + "': " + message);
+  if (events->errorReceived.empty()) {
+    Console::Error("VideoPlayer '" + (attached() ? sceneObject().name() : std::string()) + "': " + message);
+  }
   events->errorReceived.Invoke(this, message);
   return static_cast<bool>(self);
 }

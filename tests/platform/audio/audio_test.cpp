@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/asset_types.h"
 #include "platform/assets/component_factory.h"
 #include "platform/assets/resources.h"
 #include "platform/audio/audio_clip.h"
@@ -78,7 +79,10 @@ TEST(AudioClipTest, BytesThatAreNoSoundAreRefused) {
   }
 }
 
-TEST(AudioClipTest, ResourcesLoadSoundFilesAsClipsOnceTheTypeIsRegistered) {
+TEST(AudioClipTest, SoundFilesAreAudioClipAssets) {
+  for (const char* path : {"a/b.wav", "Music/Theme.OGG", "x.flac"}) {
+    EXPECT_EQ(AssetTypes::ForPath(path).name, "audioclip") << path;
+  }
   fv::test::TempDir dir;
   std::filesystem::create_directories(dir / "Resources/Sounds");
   WriteSound(dir / "Resources/Sounds/click.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, 800);

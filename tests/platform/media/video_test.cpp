@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/asset_types.h"
 #include "platform/assets/component_factory.h"
 #include "platform/assets/resources.h"
 #include "platform/core/console.h"
@@ -76,6 +77,9 @@ TEST(VideoClipTest, FrameRateCountLengthAndSizeComeFromTheContainer) {
   std::string error;
   EXPECT_EQ(VideoClip::FromBytes("junk", std::string(5000, 'j'), error), nullptr);
   EXPECT_NE(error, "");
+  // The packer types video files as clips, and a file that does not decode stops it.
+  EXPECT_EQ(AssetTypes::ForPath("Video/Intro.MP4").name, "videoclip");
+  EXPECT_EQ(AssetTypes::Decode("videoclip", "Video/bad.mp4", "not a video", error), nullptr);
 }
 
 // Frames of an eighth of a second over 8-frame-per-second videos: one video frame a frame.
@@ -210,6 +214,10 @@ TEST_F(VideoPlayerTest, SettingTimeOrFrameShowsThatFrameAndBadValuesAreRefused) 
   EXPECT_EQ(player->frame(), 15);
   EXPECT_TRUE(console.Contains("VideoPlayer.time assign attempt for 'Screen' is not valid. Input time is NaN."));
   EXPECT_TRUE(console.Contains("Input time is -Infinity."));
+  player->set_source(static_cast<VideoSource>(7));
+  EXPECT_TRUE(console.Contains("VideoPlayer.source must be 0 (VideoClip) or 1 (Url), not 7"));
+  EXPECT_EQ(player->source(), VideoSource::VideoClip);
+  EXPECT_TRUE(player->isPrepared());
   EXPECT_TRUE(errors.empty());
 }
 
@@ -265,6 +273,7 @@ TEST_F(VideoPlayerTest, AFileCutShortWhilePlayingRaisesTheErrorEventAndStops) {
   player->set_time(6.0);
   runtime.Step();
   ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("frame 49"), std::string::npos) << errors[0];
   EXPECT_FALSE(player->isPlaying());
 }
 
