@@ -24,10 +24,10 @@ TEST(VideoPrepareConcurrentTest, PlayersPreparedTogetherEachGetTheirOwnVideo) {
   std::vector<VideoPlayer*> players;
   std::vector<int> prepared(6, 0);
   for (int i = 0; i < 6; ++i) {
-    const test::VideoSpec spec{i % 2 ? "mp4" : "avi", i % 2 == 0, 4 + i, 8, 32, 16};
+    const test::VideoRecipe recipe{i % 2 ? "mp4" : "avi", i % 2 == 0, 4 + i, 8, 32, 16};
     const std::string name = "v" + std::to_string(i) + (i % 2 ? ".mp4" : ".avi");
     std::string error;
-    ASSERT_TRUE(test::WriteVideo(dir / name, spec, error)) << error;
+    ASSERT_TRUE(test::WriteVideo(dir / name, recipe, error)) << error;
     auto* p = SceneObject::Create(name)->AddComponent<VideoPlayer>();
     p->AddPrepareCompleted([&prepared, i](VideoPlayer*) { ++prepared[static_cast<std::size_t>(i)]; });
     if (i < 3) {

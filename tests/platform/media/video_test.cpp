@@ -33,7 +33,7 @@ namespace fv::platform {
 namespace {
 
 using test::GreyOf;
-using test::VideoSpec;
+using test::VideoRecipe;
 
 // Which frame a flat grey picture shows (-1: none is close).
 int FrameShown(const VideoFrameBuffer& buffer, bool fullRange = true) {
@@ -47,9 +47,9 @@ int FrameShown(const VideoFrameBuffer& buffer, bool fullRange = true) {
   return -1;
 }
 
-std::filesystem::path Write(const fv::test::TempDir& dir, const char* name, const VideoSpec& spec) {
+std::filesystem::path Write(const fv::test::TempDir& dir, const char* name, const VideoRecipe& recipe) {
   std::string error;
-  EXPECT_TRUE(test::WriteVideo(dir / name, spec, error)) << error;
+  EXPECT_TRUE(test::WriteVideo(dir / name, recipe, error)) << error;
   return dir / name;
 }
 
@@ -57,7 +57,7 @@ TEST(VideoClipTest, FrameRateCountLengthAndSizeComeFromTheContainer) {
   fv::test::TempDir dir;
   const struct {
     const char* file;
-    VideoSpec spec;
+    VideoRecipe recipe;
   } rows[] = {
       {"mjpeg.avi", {"avi", true, 8, 8, 64, 48}},
       {"mpeg4.mp4", {"mp4", false, 12, 24, 32, 16}},
@@ -66,13 +66,13 @@ TEST(VideoClipTest, FrameRateCountLengthAndSizeComeFromTheContainer) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
     std::string error;
-    std::unique_ptr<VideoClip> clip = VideoClip::FromFile(Write(dir, row.file, row.spec), error);
+    std::unique_ptr<VideoClip> clip = VideoClip::FromFile(Write(dir, row.file, row.recipe), error);
     ASSERT_NE(clip, nullptr) << error;
-    EXPECT_DOUBLE_EQ(clip->frameRate(), row.spec.fps);
-    EXPECT_EQ(clip->frameCount(), static_cast<std::uint64_t>(row.spec.frames));
-    EXPECT_NEAR(clip->length(), static_cast<double>(row.spec.frames) / row.spec.fps, 1e-3);
-    EXPECT_EQ(clip->width(), static_cast<std::uint32_t>(row.spec.width));
-    EXPECT_EQ(clip->height(), static_cast<std::uint32_t>(row.spec.height));
+    EXPECT_DOUBLE_EQ(clip->frameRate(), row.recipe.fps);
+    EXPECT_EQ(clip->frameCount(), static_cast<std::uint64_t>(row.recipe.frames));
+    EXPECT_NEAR(clip->length(), static_cast<double>(row.recipe.frames) / row.recipe.fps, 1e-3);
+    EXPECT_EQ(clip->width(), static_cast<std::uint32_t>(row.recipe.width));
+    EXPECT_EQ(clip->height(), static_cast<std::uint32_t>(row.recipe.height));
   }
   std::string error;
   EXPECT_EQ(VideoClip::FromBytes("junk", std::string(5000, 'j'), error), nullptr);
@@ -99,9 +99,9 @@ class VideoPlayerTest : public ::testing::Test {
     });
   }
   void Log(const std::string& what) { events.push_back(std::to_string(Time::frameCount()) + " " + what); }
-  VideoClip* LoadClip(const VideoSpec& spec = {}) {
+  VideoClip* LoadClip(const VideoRecipe& recipe = {}) {
     std::string error;
-    auto clip = VideoClip::FromFile(Write(dir, "clip.avi", spec), error);
+    auto clip = VideoClip::FromFile(Write(dir, "clip.avi", recipe), error);
     EXPECT_NE(clip, nullptr) << error;
     return Asset::Adopt(std::move(clip));
   }

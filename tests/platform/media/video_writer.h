@@ -7,7 +7,7 @@
 
 namespace fv::platform::test {
 
-struct VideoSpec {
+struct VideoRecipe {
   const char* container = "avi";  // a muxer name: "avi", "mp4", "matroska"
   bool mjpeg = true;              // MJPEG, else MPEG-4 part 2
   int frames = 8;
@@ -18,6 +18,6 @@ struct VideoSpec {
 
 // The luma of frame `frame` (the decoded red, green and blue come back close to it).
 int GreyOf(int frame);
-bool WriteVideo(const std::filesystem::path& file, const VideoSpec& spec, std::string& error);
+bool WriteVideo(const std::filesystem::path& file, const VideoRecipe& recipe, std::string& error);
 
 }  // namespace fv::platform::test
