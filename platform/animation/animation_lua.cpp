@@ -1,0 +1,131 @@
+#include "platform/animation/animation_lua.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/animation/animator.h"
+#include "platform/lua/lua_class.h"
+#include "platform/lua/lua_engine_services.h"
+#include "platform/lua/lua_env.h"
+#include "platform/ui/skeleton_lua.h"
+
+namespace fv::platform {
+
+void BindAnimation(LuaEnv& env) {
+  BindEnumTable(env, "AnimatorCullingMode", {{"AlwaysAnimate", 0}, {"CullUpdateTransforms", 1}, {"CullCompletely", 2}});
+  BindEnumTable(env, "AnimatorControllerParameterType", {{"Float", 1}, {"Int", 3}, {"Bool", 4}, {"Trigger", 9}});
+
+  LuaClass<AnimationEvent>(env, "AnimationEvent", LuaKind::Value)
+      .Constructor<>()
+      .Field("time", &AnimationEvent::time)
+      .Field("functionName", &AnimationEvent::functionName)
+      .Field("stringParameter", &AnimationEvent::stringParameter);
+
+  LuaClass<AnimationClip>(env, "AnimationClip")
+      .Constructor([] { return Asset::Adopt(std::make_unique<AnimationClip>()); })
+      .Property("length", &AnimationClip::length, [](AnimationClip& c, float v) {
+        if (!c.set_length(v)) throw std::invalid_argument("AnimationClip.length must be finite and 0 or more");
+      })
+      .Property("isLooping", &AnimationClip::isLooping, &AnimationClip::set_isLooping)
+      .Property("frameRate", &AnimationClip::frameRate)
+      .Property("events", [](const AnimationClip& c) { return c.events(); })
+      .Method("AddEvent", [](AnimationClip& c, const AnimationEvent& e) {
+        if (!c.AddEvent(e)) throw std::invalid_argument("AnimationClip.AddEvent: the time must be finite and 0 or more");
+      })
+      .Method("SampleAnimation", [](const AnimationClip& c, SceneObject* go, float time) {
+        if (go) c.SampleAnimation(*go, time);
+      });
+
+  LuaClass<RuntimeAnimatorController>(env, "RuntimeAnimatorController")
+      .Property("animationClips", [](const RuntimeAnimatorController& c) { return c.animationClips(); });
+
+  LuaClass<AnimatorOverrideController>(env, "AnimatorOverrideController")
+      .Base<RuntimeAnimatorController>()
+      .Constructor([](RuntimeAnimatorController* c) { return Asset::Adopt(std::make_unique<AnimatorOverrideController>(c)); })
+      .Constructor([] { return Asset::Adopt(std::make_unique<AnimatorOverrideController>()); })
+      .Property("runtimeAnimatorController", &AnimatorOverrideController::runtimeAnimatorController,
+                [](AnimatorOverrideController& oc, RuntimeAnimatorController* c) {
+                  if (!oc.set_runtimeAnimatorController(c)) throw std::invalid_argument("an override controller cannot override itself");
+                })
+      .Property("overridesCount", &AnimatorOverrideController::overridesCount)
+      // oc:Get(name) / oc:Set(name, clip): the engine's oc[name] indexer.
+      .Method("Get", [](const AnimatorOverrideController& oc, const std::string& name) { return oc.Get(name); })
+      .Method("Set", [](AnimatorOverrideController& oc, const std::string& name, AnimationClip* clip) { return oc.Set(name, clip); });
+
+  LuaClass<AnimatorStateInfo>(env, "AnimatorStateInfo", LuaKind::Value)
+      .Method("IsName", &AnimatorStateInfo::IsName)
+      .Method("IsTag", &AnimatorStateInfo::IsTag)
+      .ReadOnlyField("normalizedTime", &AnimatorStateInfo::normalizedTime)
+      .ReadOnlyField("length", &AnimatorStateInfo::length)
+      .ReadOnlyField("speed", &AnimatorStateInfo::speed)
+      .ReadOnlyField("loop", &AnimatorStateInfo::loop)
+      .ReadOnlyField("fullPathHash", &AnimatorStateInfo::fullPathHash)
+      .ReadOnlyField("shortNameHash", &AnimatorStateInfo::shortNameHash)
+      .ReadOnlyField("tagHash", &AnimatorStateInfo::tagHash);
+
+  LuaClass<AnimatorControllerParameter>(env, "AnimatorControllerParameter", LuaKind::Value)
+      .ReadOnlyField("name", &AnimatorControllerParameter::name)
+      .ReadOnlyField("nameHash", &AnimatorControllerParameter::nameHash)
+      .Property("type", [](const AnimatorControllerParameter& p) { return static_cast<int>(p.type); })
+      .ReadOnlyField("defaultFloat", &AnimatorControllerParameter::defaultFloat)
+      .ReadOnlyField("defaultInt", &AnimatorControllerParameter::defaultInt)
+      .ReadOnlyField("defaultBool", &AnimatorControllerParameter::defaultBool);
+
+  constexpr float kKeep = -std::numeric_limits<float>::infinity();
+  using S = std::string;
+  LuaClass<Animator>(env, "Animator")
+      .Base<Component>()
+      .Function("StringToHash", [](const S& name) { return Animator::StringToHash(name); })
+      .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                [](Animator& a, RuntimeAnimatorController* c) { a.set_runtimeAnimatorController(c); })
+      .Property("speed", &Animator::speed, &Animator::set_speed)
+      .Property("cullingMode", [](const Animator& a) { return static_cast<int>(a.cullingMode()); },
+                [](Animator& a, int mode) {
+                  if (mode < 0 || mode > 2) throw std::invalid_argument("Animator.cullingMode must be 0, 1 or 2");
+                  a.set_cullingMode(static_cast<AnimatorCullingMode>(mode));
+                })
+      .Property("applyRootMotion", &Animator::applyRootMotion, &Animator::set_applyRootMotion)
+      .Property("isInitialized", &Animator::isInitialized)
+      .Property("layerCount", &Animator::layerCount)
+      .Property("parameterCount", &Animator::parameterCount)
+      .Property("parameters", &Animator::parameters)
+      .Method("GetLayerName", &Animator::GetLayerName)
+      .Method("SetTrigger", [](Animator& a, const S& n) { a.SetTrigger(n); })
+      .Method("SetTrigger", [](Animator& a, int h) { a.SetTrigger(h); })
+      .Method("ResetTrigger", [](Animator& a, const S& n) { a.ResetTrigger(n); })
+      .Method("ResetTrigger", [](Animator& a, int h) { a.ResetTrigger(h); })
+      .Method("SetBool", [](Animator& a, const S& n, bool v) { a.SetBool(n, v); })
+      .Method("SetBool", [](Animator& a, int h, bool v) { a.SetBool(h, v); })
+      .Method("GetBool", [](const Animator& a, const S& n) { return a.GetBool(n); })
+      .Method("GetBool", [](const Animator& a, int h) { return a.GetBool(h); })
+      .Method("SetInteger", [](Animator& a, const S& n, int v) { a.SetInteger(n, v); })
+      .Method("SetInteger", [](Animator& a, int h, int v) { a.SetInteger(h, v); })
+      .Method("GetInteger", [](const Animator& a, const S& n) { return a.GetInteger(n); })
+      .Method("GetInteger", [](const Animator& a, int h) { return a.GetInteger(h); })
+      .Method("SetFloat", [](Animator& a, const S& n, float v) { a.SetFloat(n, v); })
+      .Method("SetFloat", [](Animator& a, int h, float v) { a.SetFloat(h, v); })
+      .Method("GetFloat", [](const Animator& a, const S& n) { return a.GetFloat(n); })
+      .Method("GetFloat", [](const Animator& a, int h) { return a.GetFloat(h); })
+      .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
+      .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
+      .Method("IsInTransition", &Animator::IsInTransition)
+      .Method("HasState", &Animator::HasState)
+      .Method("Play", [](Animator& a, const S& n, int layer, float t) { a.Play(n, layer, t); }, LuaDefaults(-1, kKeep))
+      .Method("Play", [](Animator& a, int h, int layer, float t) { a.Play(h, layer, t); }, LuaDefaults(-1, kKeep))
+      .Method("CrossFadeInFixedTime",
+              [](Animator& a, const S& n, float d, int layer, float offset) { a.CrossFadeInFixedTime(n, d, layer, offset); },
+              LuaDefaults(-1, 0.0f))
+      .Method("CrossFadeInFixedTime",
+              [](Animator& a, int h, float d, int layer, float offset) { a.CrossFadeInFixedTime(h, d, layer, offset); },
+              LuaDefaults(-1, 0.0f))
+      .Method("CrossFade", [](Animator& a, const S& n, float d, int layer, float offset) { a.CrossFade(n, d, layer, offset); },
+              LuaDefaults(-1, 0.0f))
+      .Method("Update", [](Animator& a, float dt) { a.Step(dt); })
+      .Method("Rebind", &Animator::Rebind);
+
+  BindSkeletonClasses(env);
+}
+
+}  // namespace fv::platform

@@ -1,0 +1,13 @@
+#include "platform/animation/animator.h"
+#include "platform/assets/component_factory.h"
+
+namespace fv::platform {
+
+void RegisterAnimationComponentTypes() {
+  // An animator keeps no handles to scene objects that a copy must re-point: its controller
+  // is an asset and its curve targets are found again in the copy.
+  ComponentFactory::Register<Animator>("Animator");
+  RegisterAnimationAssetTypes();
+}
+
+}  // namespace fv::platform
