@@ -15,6 +15,7 @@
 #include "platform/lua/lua_value_types.h"
 #include "platform/lua/native_modules.h"
 #include "platform/physics/physics_lua.h"
+#include "platform/animation/animation_lua.h"
 #include "platform/render/render_lua.h"
 #include "platform/ui/ui_graphics.h"
 
@@ -303,6 +304,7 @@ void LuaEnv::InstallBuiltins() {
   BindUiGraphics(*this);
   BindEngineServices(*this);
   BindRender(*this);
+  BindAnimation(*this);
   BindPhysics(*this);
 }
 
