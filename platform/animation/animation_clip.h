@@ -131,7 +131,12 @@ class AnimationClip : public Asset {
   // `fromStateTime` to `toStateTime` crosses: (from, to], each loop pass again, and from
   // time 0 inclusive when `includeStart`.
   template <class F>
-  void ForEachEventCrossed(double fromStateTime, double toStateTime, bool includeStart, F&& fire) const;
+  void ForEachEventCrossed(double fromStateTime, double toStateTime, bool includeStart, F&& fire) const {
+    ForEachEventCrossed(fromStateTime, toStateTime, includeStart, m_Loop, fire);
+  }
+  // The same with passes (`loop`) decided by the caller (a legacy wrap mode).
+  template <class F>
+  void ForEachEventCrossed(double fromStateTime, double toStateTime, bool includeStart, bool loop, F&& fire) const;
 
  private:
   void GrowTo(float time);
@@ -145,7 +150,7 @@ class AnimationClip : public Asset {
 };
 
 template <class F>
-void AnimationClip::ForEachEventCrossed(double from, double to, bool includeStart, F&& fire) const {
+void AnimationClip::ForEachEventCrossed(double from, double to, bool includeStart, bool loop, F&& fire) const {
   if (m_Events.empty() || to < from) return;
   const double len = m_Length;
   auto each = [&](double a, double b, bool inclusive) {
@@ -153,7 +158,7 @@ void AnimationClip::ForEachEventCrossed(double from, double to, bool includeStar
       if ((inclusive ? e.time >= a : e.time > a) && e.time <= b) fire(e);
     }
   };
-  if (!m_Loop || len <= 0) {
+  if (!loop || len <= 0) {
     const double a = std::min(from, len), b = std::min(to, len);
     if (b > a || (includeStart && a == b && from <= 0)) each(a, b, includeStart && from <= 0);
     return;

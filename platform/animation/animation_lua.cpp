@@ -2,16 +2,25 @@
 
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/animation/animator.h"
+#include "platform/animation/legacy_animation.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_engine_services.h"
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton_lua.h"
 
 namespace fv::platform {
+
+namespace {
+WrapMode CheckedWrapMode(int m) {
+  if (m != 0 && m != 1 && m != 2 && m != 4 && m != 8) throw std::invalid_argument("wrapMode must be 0, 1, 2, 4 or 8");
+  return static_cast<WrapMode>(m);
+}
+}  // namespace
 
 void BindAnimation(LuaEnv& env) {
   BindEnumTable(env, "AnimatorCullingMode", {{"AlwaysAnimate", 0}, {"CullUpdateTransforms", 1}, {"CullCompletely", 2}});
@@ -124,6 +133,43 @@ void BindAnimation(LuaEnv& env) {
               LuaDefaults(-1, 0.0f))
       .Method("Update", [](Animator& a, float dt) { a.Step(dt); })
       .Method("Rebind", &Animator::Rebind);
+
+  BindEnumTable(env, "WrapMode", {{"Default", 0}, {"Once", 1}, {"Loop", 2}, {"PingPong", 4}, {"ClampForever", 8}});
+  auto finite = [](bool ok, const char* what) {
+    if (!ok) throw std::invalid_argument(std::string(what) + " must be a finite number");
+  };
+  LuaClass<LegacyAnimationState>(env, "AnimationState")
+      .Property("name", &LegacyAnimationState::name)
+      .Property("clip", &LegacyAnimationState::clip)
+      .Property("enabled", &LegacyAnimationState::enabled, &LegacyAnimationState::set_enabled)
+      .Property("time", &LegacyAnimationState::time, [finite](LegacyAnimationState& s, float v) { finite(s.set_time(v), "time"); })
+      .Property("normalizedTime", &LegacyAnimationState::normalizedTime,
+                [finite](LegacyAnimationState& s, float v) { finite(s.set_normalizedTime(v), "normalizedTime"); })
+      .Property("speed", &LegacyAnimationState::speed, [finite](LegacyAnimationState& s, float v) { finite(s.set_speed(v), "speed"); })
+      .Property("weight", &LegacyAnimationState::weight, [finite](LegacyAnimationState& s, float v) { finite(s.set_weight(v), "weight"); })
+      .Property("length", &LegacyAnimationState::length)
+      .Property("wrapMode", [](const LegacyAnimationState& s) { return static_cast<int>(s.wrapMode()); },
+                [](LegacyAnimationState& s, int m) { s.set_wrapMode(CheckedWrapMode(m)); });
+  LuaClass<Animation>(env, "Animation")
+      .Base<Component>()
+      .Property("clip", &Animation::clip, [](Animation& a, AnimationClip* c) { a.set_clip(c); })
+      .Property("playAutomatically", &Animation::playAutomatically, &Animation::set_playAutomatically)
+      .Property("wrapMode", [](const Animation& a) { return static_cast<int>(a.wrapMode()); },
+                [](Animation& a, int m) { a.set_wrapMode(CheckedWrapMode(m)); })
+      .Property("isPlaying", &Animation::isPlaying)
+      .Method("Play", [](Animation& a) { return a.Play(); })
+      .Method("Play", [](Animation& a, const S& name) { return a.Play(name); })
+      .Method("CrossFade", [](Animation& a, const S& name, float fade) { a.CrossFade(name, fade); }, LuaDefaults(0.3f))
+      .Method("Stop", [](Animation& a) { a.Stop(); })
+      .Method("Stop", [](Animation& a, const S& name) { a.Stop(name); })
+      .Method("Rewind", [](Animation& a, const S& name) { a.Rewind(name); })
+      .Method("IsPlaying", [](const Animation& a, const S& name) { return a.IsPlaying(name); })
+      .Method("AddClip", [](Animation& a, AnimationClip* c, const S& name) { return a.AddClip(c, name); })
+      .Method("RemoveClip", [](Animation& a, const S& name) { a.RemoveClip(name); })
+      .Method("GetClipCount", &Animation::GetClipCount)
+      .Method("Sample", &Animation::Sample)
+      // animation:GetState(name): the engine's animation[name].
+      .Method("GetState", [](const Animation& a, const S& name) { return a.SharedState(name); });
 
   BindSkeletonClasses(env);
 }

@@ -1,4 +1,5 @@
 #include "platform/animation/animator.h"
+#include "platform/animation/legacy_animation.h"
 #include "platform/assets/component_factory.h"
 
 namespace fv::platform {
@@ -7,6 +8,7 @@ void RegisterAnimationComponentTypes() {
   // An animator keeps no handles to scene objects that a copy must re-point: its controller
   // is an asset and its curve targets are found again in the copy.
   ComponentFactory::Register<Animator>("Animator");
+  ComponentFactory::Register<Animation>("Animation");
   RegisterAnimationAssetTypes();
 }
 

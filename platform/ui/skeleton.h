@@ -194,6 +194,11 @@ class Skeleton {
 class SkeletonComponent {
  public:
   virtual ~SkeletonComponent();
+  // The component this skeleton is (either form), for code that holds the shared part.
+  virtual Component& component() = 0;
+  virtual const Component& component() const = 0;
+  bool enabled() const { return component().enabled(); }
+  void set_enabled(bool enabled) { component().set_enabled(enabled); }
   const SkeletonData& skeletonData() const { return m_Data; }
   // Replaces the data. The state goes with the old data: `Initialize` builds a new one.
   void set_skeletonData(SkeletonData data);
@@ -264,6 +269,11 @@ class SkeletonAnimation : public Component, public SkeletonComponent {
   void OnBecameVisible();
   void OnBecameInvisible();
 
+  Component& component() override { return *this; }
+  const Component& component() const override { return *this; }
+  using Component::enabled;
+  using Component::set_enabled;
+
   std::unique_ptr<Component> Clone() const override { return CloneAs<SkeletonAnimation>(); }
 
  protected:
@@ -280,6 +290,10 @@ class SkeletonGraphic : public MaskableGraphic, public SkeletonComponent {
  public:
   SkeletonGraphic() = default;
   SkeletonGraphic(const SkeletonGraphic& other) = default;
+  Component& component() override { return *this; }
+  const Component& component() const override { return *this; }
+  using Graphic::enabled;
+  using Graphic::set_enabled;
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<SkeletonGraphic>(); }
 
