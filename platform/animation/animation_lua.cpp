@@ -16,6 +16,12 @@
 namespace fv::platform {
 
 namespace {
+// One entry of an override list, as scripts read and hand back (`Key`: the original clip).
+struct ClipOverridePair {
+  Ref<AnimationClip> Key;
+  Ref<AnimationClip> Value;
+};
+
 WrapMode CheckedWrapMode(int m) {
   if (m != 0 && m != 1 && m != 2 && m != 4 && m != 8) throw std::invalid_argument("wrapMode must be 0, 1, 2, 4 or 8");
   return static_cast<WrapMode>(m);
@@ -50,6 +56,11 @@ void BindAnimation(LuaEnv& env) {
   LuaClass<RuntimeAnimatorController>(env, "RuntimeAnimatorController")
       .Property("animationClips", [](const RuntimeAnimatorController& c) { return c.animationClips(); });
 
+  LuaClass<ClipOverridePair>(env, "AnimationClipOverride", LuaKind::Value)
+      .Constructor<>()
+      .Field("Key", &ClipOverridePair::Key)
+      .Field("Value", &ClipOverridePair::Value);
+
   LuaClass<AnimatorOverrideController>(env, "AnimatorOverrideController")
       .Base<RuntimeAnimatorController>()
       .Constructor([](RuntimeAnimatorController* c) { return Asset::Adopt(std::make_unique<AnimatorOverrideController>(c)); })
@@ -61,7 +72,18 @@ void BindAnimation(LuaEnv& env) {
       .Property("overridesCount", &AnimatorOverrideController::overridesCount)
       // oc:Get(name) / oc:Set(name, clip): the engine's oc[name] indexer.
       .Method("Get", [](const AnimatorOverrideController& oc, const std::string& name) { return oc.Get(name); })
-      .Method("Set", [](AnimatorOverrideController& oc, const std::string& name, AnimationClip* clip) { return oc.Set(name, clip); });
+      .Method("Set", [](AnimatorOverrideController& oc, const std::string& name, AnimationClip* clip) { return oc.Set(name, clip); })
+      .Method("GetOverrides",
+              [](const AnimatorOverrideController& oc) {
+                std::vector<ClipOverridePair> out;
+                for (const auto& [original, over] : oc.GetOverrides()) out.push_back({original, over});
+                return out;
+              })
+      .Method("ApplyOverrides", [](AnimatorOverrideController& oc, const std::vector<ClipOverridePair>& list) {
+        std::vector<std::pair<AnimationClip*, AnimationClip*>> pairs;
+        for (const ClipOverridePair& p : list) pairs.emplace_back(p.Key.Get(), p.Value.Get());
+        oc.ApplyOverrides(pairs);
+      });
 
   LuaClass<AnimatorStateInfo>(env, "AnimatorStateInfo", LuaKind::Value)
       .Method("IsName", &AnimatorStateInfo::IsName)

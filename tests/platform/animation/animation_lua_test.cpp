@@ -87,6 +87,16 @@ TEST_F(AnimationLuaTest, AScriptFiresATriggerAndReadsTheState) {
     lengths = #over.animationClips .. ":" .. animator:GetCurrentAnimatorStateInfo(0).length
   )");
   EXPECT_EQ(Text("lengths"), "2:2.0");
+  // The override list read, changed and applied back, as the creature players copy overrides.
+  Run(R"(
+    local over = animator.runtimeAnimatorController
+    local list = over:GetOverrides()
+    listed = #list .. ":" .. list[1].Key.name .. ":" .. tostring(list[1].Value) .. ":" .. list[2].Value.length
+    list[2].Value = nil
+    over:ApplyOverrides(list)
+  )");
+  EXPECT_EQ(Text("listed"), "2:idle:nil:2.0");
+  EXPECT_EQ(Text("animator:GetCurrentAnimatorStateInfo(0).length"), "0.5");
   EXPECT_NE(Fail("animator.cullingMode = 5").find("cullingMode must be 0, 1 or 2"), std::string::npos);
 }
 
