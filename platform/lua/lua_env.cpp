@@ -16,6 +16,7 @@
 #include "platform/lua/native_modules.h"
 #include "platform/physics/physics_lua.h"
 #include "platform/render/render_lua.h"
+#include "platform/tween/tween_lua.h"
 #include "platform/ui/ui_graphics.h"
 
 namespace fv::platform {
@@ -303,6 +304,7 @@ void LuaEnv::InstallBuiltins() {
   BindUiGraphics(*this);
   BindEngineServices(*this);
   BindRender(*this);
+  BindTween(*this);
   BindPhysics(*this);
 }
 
