@@ -6,7 +6,12 @@
 
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_graphics.h"
+#include "platform/ui/widgets.h"
 #include "platform/tween/tween.h"
 #include "tests/platform/lua/lua_test_fixture.h"
 
@@ -108,6 +113,94 @@ TEST_F(TweenLuaTest, AFailingScriptSetterEndsItsTweenWithOneExceptionLine) {
   EXPECT_EQ(console.Messages(LogType::Exception).size(), 1u);
   Run("active = bad:IsActive()");
   EXPECT_FALSE(Bool("active"));
+}
+
+
+TEST_F(TweenLuaTest, SettingsControlsAndTheRestOfTheFacadeFromAScript) {
+  SceneObject* o = SceneObject::Create("box");
+  env.SetGlobal("box", o);
+  Time::set_timeScale(0.5f);
+  Run(R"(
+    Tweens.SetTweensCapacity(500, 64)
+    log = {}
+    local function add(s) log[#log + 1] = s end
+    a, b, c, d = 0, 0, 0, Vector3(0, 0, 0)
+    ta = Tweens.To(function() return a end, function(v) a = v end, 2, 1):SetEase(Ease.Linear)
+           :SetRelative():ChangeStartValue(1):SetUpdate(true):SetId("a")
+           :OnStart(function() add("start") end):OnUpdate(function() updates = (updates or 0) + 1 end)
+    tb = Tweens.To(function() return b end, function(v) b = v end, 10, 5):SetEase(Ease.Linear)
+           :SetSpeedBased():SetTarget(box):SetAutoKill(false):SetRecyclable()
+    tc = Tweens.To(function() return c end, function(v) c = v end, 1, 0.25):SetEase(Ease.Linear)
+           :SetLoops(3, LoopType.Incremental):OnStepComplete(function() add("step") end):SetId(42)
+    tc.timeScale = 2
+    td = Tweens.To(function() return d end, function(v) d = v end, Vector3(1, 2, 3), 1)
+    td:Pause()
+  )");
+  Frames(2);  // 0.5 s unscaled, 0.25 s scaled
+  Run(R"(
+    elapsed = ta:ElapsedPercentage()
+    loops = tc:CompletedLoops()
+    paused = td:IsPlaying()
+    td:Play()
+    completedById = Tweens.Complete("a")
+    tbDuration = tb:Duration()
+    Tweens.Jump(box.transform, Vector3(1, 0, 0), 2, 1, 1)
+    Tweens.LookAt(box.transform, Vector3(0, 0, 5), 1, AxisConstraint.Y)
+    Tweens.MoveBy(box.transform, Vector3(0, 0, 1), 1)
+    Tweens.ShakePosition(box.transform, 1, 0.5)
+    count = Tweens.ActiveCount()
+  )");
+  EXPECT_DOUBLE_EQ(Number("elapsed"), 0.5);
+  EXPECT_EQ(Number("loops"), 2);  // 0.25 s scaled at its own double speed: two loops of 0.25
+  EXPECT_FALSE(Bool("paused"));
+  EXPECT_EQ(Number("completedById"), 1);
+  EXPECT_DOUBLE_EQ(Number("a"), 3.0);  // from the changed start 1, relative 2
+  EXPECT_DOUBLE_EQ(Number("tbDuration"), 2.0);
+  EXPECT_EQ(Number("count"), 3 + 4);
+  Frames(14);  // 2 s scaled in all: the speed-based tween's duration
+  Run(R"(
+    bDone = tb:IsComplete() and tb:IsActive()
+    cValue = c
+    text = table.concat(log, ",")
+    Tweens.Kill(42)
+    killedAll = Tweens.KillAll()
+    tb:Complete()
+  )");
+  EXPECT_TRUE(Bool("bDone"));  // auto-kill off: complete and still there
+  EXPECT_DOUBLE_EQ(Number("cValue"), 3.0);
+  EXPECT_DOUBLE_EQ(Number("b"), 10.0);
+  lua_getglobal(env.State(), "text");
+  EXPECT_STREQ(lua_tostring(env.State(), -1), "start,step,step,step");
+  lua_pop(env.State(), 1);
+  EXPECT_EQ(Number("killedAll"), 1);  // only `tb` was left
+  EXPECT_GT(Number("updates"), 0);
+}
+
+TEST_F(TweenLuaTest, InterfaceShortcutsFromAScript) {
+  SceneObject* ui = SceneObject::Create("ui");
+  RectTransform& rect = RectTransform::Of(*ui);
+  Image* image = ui->AddComponent<Image>();
+  CanvasGroup* group = ui->AddComponent<CanvasGroup>();
+  Slider* slider = SceneObject::Create("slider")->AddComponent<Slider>();
+  env.SetGlobal("rect", &rect);
+  env.SetGlobal("image", image);
+  env.SetGlobal("group", group);
+  env.SetGlobal("slider", slider);
+  Run(R"(
+    Tweens.AnchorPos(rect, Vector2(4, 8), 0.5)
+    Tweens.SizeDelta(rect, Vector2(20, 10), 0.5)
+    Tweens.Color(image, Color(1, 0, 0, 1), 0.5)
+    Tweens.Fade(group, 0.5, 0.5)
+    Tweens.FillAmount(image, 0.25, 0.5)
+    Tweens.Value(slider, 0.75, 0.5)
+  )");
+  Frames(2);
+  EXPECT_NEAR(rect.anchoredPosition().y, 8.0f, 1e-4);
+  EXPECT_EQ(rect.sizeDelta(), Vector2(20, 10));
+  EXPECT_EQ(image->color(), Color(1, 0, 0, 1));
+  EXPECT_FLOAT_EQ(group->alpha(), 0.5f);
+  EXPECT_FLOAT_EQ(image->fillAmount(), 0.25f);
+  EXPECT_FLOAT_EQ(slider->value(), 0.75f);
 }
 
 }  // namespace
