@@ -10,7 +10,6 @@ namespace fv::platform {
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kBackOvershoot = 1.70158f;
 
 float BounceOut(float t) {
   if (t < 1.0f / 2.75f) return 7.5625f * t * t;
@@ -44,7 +43,7 @@ float EaseValue(Ease ease, float t, float overshoot, float period) {
   if (std::isnan(t)) t = 0.0f;
   t = std::clamp(t, 0.0f, 1.0f);
   if (ease == Ease::Unset) ease = Tweens::defaultEase == Ease::Unset ? Ease::OutQuad : Tweens::defaultEase;
-  const float s = std::isnan(overshoot) ? kBackOvershoot : overshoot;
+  const float s = std::isnan(overshoot) ? Tweens::defaultOvershoot : overshoot;
   switch (ease) {
     case Ease::Unset:
     case Ease::Linear: return t;
@@ -105,7 +104,8 @@ float EaseValue(Ease ease, float t, float overshoot, float period) {
     case Ease::InOutElastic: {
       if (t == 0.0f || t == 1.0f) return t;
       const bool inOut = ease == Ease::InOutElastic;
-      const float p = std::isnan(period) || period <= 0.0f ? (inOut ? 0.45f : 0.3f) : period;
+      if (std::isnan(period)) period = Tweens::defaultPeriod;
+      const float p = !(period > 0.0f) ? (inOut ? 0.45f : 0.3f) : period;
       const float a = std::isnan(overshoot) ? 1.0f : std::max(1.0f, overshoot);
       const float shift = ElasticShift(a, p);
       if (ease == Ease::InElastic) {

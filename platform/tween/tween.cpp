@@ -40,6 +40,7 @@ struct Library {
   std::vector<Core*> active;  // top-level tweens and sequences, in the order they were made
   std::vector<std::vector<Handle>> snapshots;  // one per nested by-target call
   int snapshotDepth = 0;
+  int leaving = 0;  // top-level records killed or appended since the list was last compacted
   int tweenCount = 0, sequenceCount = 0;  // records made
   int tweenCapacity = 200, sequenceCapacity = 50;
   bool warnedGrowth = false;
@@ -381,6 +382,8 @@ void ReleaseCore(Core& c) {
 
 void Compact() {
   Library& lib = Lib();
+  if (lib.leaving == 0) return;  // the common frame: nothing ended
+  lib.leaving = 0;
   std::size_t out = 0;
   for (Core* c : lib.active) {
     if (c->inSequence) continue;  // its sequence owns and releases it
@@ -419,7 +422,9 @@ void KillCore(Core& c) {
   if (c.killed) return;
   c.killed = true;
   c.playing = false;
-  Lib().slots[c.index].generation++;
+  Library& lib = Lib();
+  lib.slots[c.index].generation++;
+  if (!c.inSequence) ++lib.leaving;
   for (Core::Child& ch : c.children) {
     if (ch.core) KillCore(*ch.core);
   }
@@ -571,10 +576,6 @@ Core& NewCore(Kind kind) {
   c->kind = kind;
   c->ease = sequence ? Ease::Linear : Tweens::defaultEase;
   c->autoKill = Tweens::defaultAutoKill;
-  if (!sequence) {
-    c->overshoot = Tweens::defaultOvershoot;
-    c->period = Tweens::defaultPeriod;
-  }
   std::uint32_t index;
   if (!lib.freeSlots.empty()) {
     index = lib.freeSlots.back();
@@ -642,8 +643,8 @@ void SetEase(Handle h, Ease ease, float overshoot, float period) {
   const int n = static_cast<int>(ease);
   if (n < 0 || n >= kEaseCount) ease = EaseFromNumber(n);
   c->ease = ease == Ease::Unset ? Tweens::defaultEase : ease;
-  c->overshoot = std::isnan(overshoot) ? Tweens::defaultOvershoot : overshoot;
-  c->period = std::isnan(period) ? Tweens::defaultPeriod : period;
+  c->overshoot = overshoot;  // NaN: the ease's own default, worked out when evaluated
+  c->period = period;
 }
 void SetLoops(Handle h, int loops, LoopType type) {
   Core* c = Settable(h);
@@ -778,6 +779,7 @@ void Append(Handle sequence, Handle tween) {
     t->loops = 1;
   }
   t->inSequence = true;
+  ++Lib().leaving;
   t->parent = s;
   t->playing = true;
   const float at = SequenceLength(*s);
@@ -911,6 +913,7 @@ void Tweens::Reset() {
       }
     }
   }
+  ++lib.leaving;
   tween_detail::Compact();
   defaultEase = Ease::OutQuad;
   defaultAutoKill = true;

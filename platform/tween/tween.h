@@ -321,8 +321,11 @@ class Tweens {
   static Ease defaultEase;
   static bool defaultAutoKill;
   static bool safeMode;
-  static float defaultOvershoot;  // for back eases
-  static float defaultPeriod;     // for elastic eases (0: 0.3, in-out 0.45)
+  // What back and elastic eases use when a tween gives no overshoot or period: back's
+  // overshoot (1.70158), elastic's period (0: 0.3, in-out 0.45). Elastic's amplitude is 1
+  // unless an overshoot of 1 or more is given.
+  static float defaultOvershoot;
+  static float defaultPeriod;
 
   // Ends every tween without callbacks and restores the defaults (a new runtime).
   static void Reset();

@@ -31,6 +31,7 @@ struct ScriptFailure {};
 
 struct Core {
   // Hot state first: what a step reads.
+  Ref<Object> target;
   std::uint32_t index = 0;
   bool killed = false;
   bool playing = true;
@@ -64,7 +65,6 @@ struct Core {
   float end[4] = {};
   float change[4] = {};
   Accessors acc;
-  Ref<Object> target;
 
   // Shortcut data.
   Vector3 auxA, auxB;     // jump: -; shake: strength; move-by: last offset; look-at: up

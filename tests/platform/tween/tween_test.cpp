@@ -138,6 +138,22 @@ TEST(TweenEase, FlashesEndAtTheEndsAndTouchFullAtEachFlash) {
   EXPECT_NE(EaseValue(Ease::OutElastic, 0.25f, kEaseDefault, 0.6f), EaseValue(Ease::OutElastic, 0.25f));
 }
 
+TEST_F(TweenTest, ATweenEasesWithItsOwnEaseOvershootAndPeriod) {
+  struct Case {
+    Ease ease;
+    float overshoot, period;
+  };
+  for (const Case& c : {Case{Ease::OutElastic, kEaseDefault, kEaseDefault}, Case{Ease::InBack, 3.0f, kEaseDefault},
+                        Case{Ease::OutElastic, kEaseDefault, 0.6f}, Case{Ease::Unset, kEaseDefault, kEaseDefault}}) {
+    SCOPED_TRACE(static_cast<int>(c.ease));
+    x = 0.0f;
+    Value(1.0f, 1.0f).SetEase(c.ease, c.overshoot, c.period);
+    Frames(1);
+    EXPECT_FLOAT_EQ(x, EaseValue(c.ease, 0.25f, c.overshoot, c.period));
+    Tweens::KillAll();
+  }
+}
+
 // --- Timing --------------------------------------------------------------------------------
 
 TEST_F(TweenTest, TheStartValueIsReadWhenTheDelayHasPassed) {
