@@ -803,7 +803,7 @@ using tween_detail::Kind;
 template <class T>
 Tweener MakeTweener(Kind kind, std::function<T()> getter, std::function<void(T)> setter, const T& end, float duration) {
   Core& c = tween_detail::NewCore(kind);
-  c.acc = tween_detail::Accessor<T>{std::move(getter), std::move(setter)};
+  c.acc = tween_detail::Accessor<T>{std::move(setter), std::move(getter)};
   tween_detail::Pack(end, c.end);
   if (!std::isfinite(duration)) {
     Console::Error("Tween: the duration is not a finite number; using 0");

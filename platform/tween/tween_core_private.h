@@ -18,10 +18,12 @@ enum Kind : int { kSequence = 0, kFloat = 1, kVector2 = 2, kVector3 = 3, kColor 
 // How a Vector3 or quaternion tween turns its eased time into a value.
 enum class Mode : std::uint8_t { Plain, Jump, Shake, MoveBy, Path, LookAt };
 
+// The setter first: a step calls only it, and this keeps it in the record's first three
+// cache lines.
 template <class T>
 struct Accessor {
-  std::function<T()> get;
   std::function<void(T)> set;
+  std::function<T()> get;
 };
 using Accessors = std::variant<std::monostate, Accessor<float>, Accessor<Vector2>, Accessor<Vector3>,
                                Accessor<Color>, Accessor<Quaternion>>;

@@ -120,7 +120,8 @@ Tweener TweenScale(Transform* t, float end, float duration) { return TweenScale(
 Tweener TweenLookAt(Transform* t, const Vector3& towards, float duration, AxisConstraint axis, const Vector3& up) {
   if (!t) return Missing("TweenLookAt");
   Core& c = tween_detail::NewCore(tween_detail::kQuaternion);
-  c.acc = tween_detail::Accessor<Quaternion>{[t] { return t->rotation(); }, [t](Quaternion q) { t->set_rotation(q); }};
+  c.acc = tween_detail::Accessor<Quaternion>{[t](Quaternion q) { t->set_rotation(q); },
+                                             [t] { return t->rotation(); }};
   c.mode = tween_detail::Mode::LookAt;
   c.auxA = towards;
   c.auxB = up;
