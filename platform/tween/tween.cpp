@@ -278,7 +278,7 @@ void Goto(Core& c, float position) {
     ApplyTweener(c, loop, u);
   }
   if (c.killed) return;
-  Call(c, &Core::onUpdate);
+  if (c.hasOnUpdate) Call(c, &Core::onUpdate);
   if (c.killed || backward) return;
   const int before = c.completedLoops;
   c.completedLoops = loopsDone;
@@ -715,7 +715,10 @@ void OnStart(Handle h, std::function<void()> fn) {
   if (Core* c = Settable(h)) c->onStart = std::move(fn);
 }
 void OnUpdate(Handle h, std::function<void()> fn) {
-  if (Core* c = Settable(h)) c->onUpdate = std::move(fn);
+  if (Core* c = Settable(h)) {
+    c->hasOnUpdate = fn != nullptr;
+    c->onUpdate = std::move(fn);
+  }
 }
 void OnStepComplete(Handle h, std::function<void()> fn) {
   if (Core* c = Settable(h)) c->onStepComplete = std::move(fn);

@@ -50,6 +50,7 @@ struct Core {
   bool startSet = false;
   bool hasTarget = false;
   bool nonFiniteDuration = false;
+  bool hasOnUpdate = false;  // spares a step the read of the callback, far down the record
   Kind kind = kFloat;
   Mode mode = Mode::Plain;
   Ease ease = Ease::OutQuad;
