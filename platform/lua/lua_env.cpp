@@ -17,6 +17,7 @@
 #include "platform/physics/physics_lua.h"
 #include "platform/animation/animation_lua.h"
 #include "platform/render/render_lua.h"
+#include "platform/tween/tween_lua.h"
 #include "platform/ui/ui_graphics.h"
 
 namespace fv::platform {
@@ -304,6 +305,7 @@ void LuaEnv::InstallBuiltins() {
   BindUiGraphics(*this);
   BindEngineServices(*this);
   BindRender(*this);
+  BindTween(*this);
   BindAnimation(*this);
   BindPhysics(*this);
 }
