@@ -16,6 +16,7 @@
 #include "app/config/game_const.h"
 #include "app/boot/launcher.h"
 #include "app/localization/localization_components.h"
+#include "platform/animation/animator.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"
@@ -187,6 +188,7 @@ void ApplyDeviceSettings(const RunOptions& o) {
 
 void RegisterProgramServices() {
   platform::RegisterUiComponentTypes();
+  platform::RegisterAnimationComponentTypes();
   platform::RegisterRenderComponentTypes();
   platform::RegisterPhysicsComponentTypes();
   platform::RegisterPhysics2DComponentTypes();
