@@ -61,8 +61,9 @@ class LoomUtil : public platform::Component {
   static void RunOnUI(Action action);
   // Main thread. Appends to the one-action-per-frame queue.
   static void AddFrameQueue(Action action);
-  // Any thread. Runs the action on the shared thread pool; a throw is written as an error
-  // line. A null action is ignored.
+  // Any thread. Runs the action on the shared thread pool as engine work (engine_work.h: on
+  // the virtual clock an action a frame starts is over before the next frame begins); a
+  // throw is written as an error line. A null action is ignored.
   static void RunAsync(Action action);
   // Any thread. As `RunAsync`; the task is true once the action ran, faulted with what it
   // threw, or cancelled (TaskCanceledException) at once for a null action.
