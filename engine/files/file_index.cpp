@@ -436,20 +436,30 @@ std::uint64_t LoadWord(const char* p, std::size_t n) {
   return w;
 }
 
-// A hash of the case-folded text, eight bytes a step (the table hashes 40,000 names).
+__extension__ typedef unsigned __int128 Wide;
+
+// The two halves of the 128-bit product folded into one: one multiply mixes 16 bytes.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// A hash of the case-folded text, sixteen bytes a step with one multiply each (the table
+// hashes 50,000 names per bind; a byte-at-a-time or a word-at-a-time chain was most of it).
 std::size_t FoldedHash(std::string_view s) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
+  constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
+  constexpr std::uint64_t k2 = 0x8ebc6af09c88c6e3ull;
+  std::uint64_t h = k0 ^ s.size();
   const char* p = s.data();
   std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    h = (h ^ FoldWord(LoadWord(p, 8))) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
+  for (; n >= 16; p += 16, n -= 16) h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, 8)) ^ h);
+  if (n > 8) {
+    h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, n - 8)) ^ h);
+  } else if (n > 0) {
+    h = Mix(FoldWord(LoadWord(p, n)) ^ k1, h);
   }
-  if (n > 0) h = (h ^ FoldWord(LoadWord(p, n))) * 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(Mix(h ^ k2, s.size() ^ k1));
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
@@ -483,23 +493,24 @@ ResBundleIndices::ResBundleIndices() {
 
 void ResBundleIndices::ReserveBundles(std::size_t count) {
   m_BundleOrder.reserve(count);
+  m_BundleHashes.reserve(count);
   const std::size_t size = IndexSizeFor(std::max(count, m_BundleOrder.size() + 1));
   if (size <= m_BundleIndex.size()) return;
   m_BundleIndex.assign(size, 0);
   const std::size_t mask = size - 1;
   for (std::size_t i = 0; i < m_BundleOrder.size(); ++i) {
-    std::size_t slot = std::hash<std::string_view>{}(m_BundleOrder[i]->FileName()) & mask;
+    std::size_t slot = m_BundleHashes[i] & mask;
     while (m_BundleIndex[slot] != 0) slot = (slot + 1) & mask;
     m_BundleIndex[slot] = static_cast<std::uint32_t>(i + 1);
   }
 }
 
-std::size_t ResBundleIndices::FindBundlePosition(std::string_view fileName) const {
+// Bundle names compare exactly; the case-folded hash serves them too (equal names, equal hashes).
+std::size_t ResBundleIndices::FindBundlePosition(std::string_view fileName, std::size_t hash) const {
   const std::size_t mask = m_BundleIndex.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(fileName) & mask; m_BundleIndex[slot] != 0;
-       slot = (slot + 1) & mask) {
+  for (std::size_t slot = hash & mask; m_BundleIndex[slot] != 0; slot = (slot + 1) & mask) {
     const std::size_t at = m_BundleIndex[slot] - 1;
-    if (m_BundleOrder[at]->FileName() == fileName) return at;
+    if (m_BundleHashes[at] == hash && m_BundleOrder[at]->FileName() == fileName) return at;
   }
   return std::string::npos;
 }
@@ -512,15 +523,17 @@ void ResBundleIndices::BuildBoundFileInfo(const BundleFileInfoPtr& entry) {
   }
   // The index holds positions and compares against the entry at the position, so a
   // replacing entry brings its own name with it.
-  if (const std::size_t at = FindBundlePosition(entry->FileName()); at != std::string::npos) {
+  const std::size_t hash = FoldedHash(entry->FileName());
+  if (const std::size_t at = FindBundlePosition(entry->FileName(), hash); at != std::string::npos) {
     m_BundleOrder[at] = entry;
     return;
   }
   if ((m_BundleOrder.size() + 1) * 2 > m_BundleIndex.size()) ReserveBundles(m_BundleOrder.size() * 2 + 1);
   const std::size_t mask = m_BundleIndex.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(entry->FileName()) & mask;
+  std::size_t slot = hash & mask;
   while (m_BundleIndex[slot] != 0) slot = (slot + 1) & mask;
   m_BundleOrder.push_back(entry);
+  m_BundleHashes.push_back(hash);
   m_BundleIndex[slot] = static_cast<std::uint32_t>(m_BundleOrder.size());
 }
 
@@ -553,9 +566,12 @@ const ResBundleIndices::AssetBinding* ResBundleIndices::FindAsset(std::string_vi
 }
 
 void ResBundleIndices::PutAsset(AssetInfo* asset, std::uint32_t owner) {
+  PutAsset(asset, owner, FoldedHash(asset->Name()));
+}
+
+void ResBundleIndices::PutAsset(AssetInfo* asset, std::uint32_t owner, std::size_t hash) {
   if ((m_AssetBindings.size() + 1) * 2 > m_AssetSlots.size()) ReserveAssets(m_AssetBindings.size() * 2 + 1);
   const std::string_view name = asset->Name();
-  const std::size_t hash = FoldedHash(name);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = m_AssetSlots.size() - 1;
   std::size_t at = hash & mask;
@@ -614,21 +630,31 @@ void ResBundleIndices::BuildAssetFromFile() {
     texts.append(text);
     return std::string_view(texts.data() + at, text.size());
   };
+  std::vector<std::size_t> hashes;
+  hashes.reserve(count);
   auto add = [&](const BundleFileInfoPtr& entry, std::string_view path, AssetInfo::StorageMode mode) {
     for (const std::string_view name : entry->AssetNames()) {
       if (name.empty()) continue;
+      hashes.push_back(FoldedHash(name));
       arena->assets.emplace_back(AssetInfo::TableTexts(keep(name), path), mode);
-      PutAsset(&arena->assets.back(), owner);
     }
   };
   for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) add(entry, ResourcesText(), AssetInfo::StorageMode::Resources);
   for (const BundleFileInfoPtr& entry : m_BundleOrder) {
     if (!entry->AssetNames().empty()) add(entry, keep(entry->FileName()), AssetInfo::StorageMode::BundleFile);
   }
+  // The index is larger than the cache and a probe lands anywhere in it: ask for the slot of
+  // a later asset while this one goes in. Same order as made, so a later name still wins.
+  constexpr std::size_t kAhead = 12;
+  const std::size_t mask = m_AssetSlots.size() - 1;  // sized above: no growth below
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (i + kAhead < hashes.size()) __builtin_prefetch(&m_AssetSlots[hashes[i + kAhead] & mask]);
+    PutAsset(&arena->assets[i], owner, hashes[i]);
+  }
 }
 
 BundleFileInfoPtr ResBundleIndices::GetBundleFileInfo(std::string_view fileName) const {
-  const std::size_t at = FindBundlePosition(fileName);
+  const std::size_t at = FindBundlePosition(fileName, FoldedHash(fileName));
   return at == std::string::npos ? nullptr : m_BundleOrder[at];
 }
 
@@ -639,7 +665,7 @@ AssetInfoPtr ResBundleIndices::GetAssetInfo(std::string_view assetName) const {
 }
 
 bool ResBundleIndices::HasBundleFileInfo(std::string_view fileName) const {
-  return FindBundlePosition(fileName) != std::string::npos;
+  return FindBundlePosition(fileName, FoldedHash(fileName)) != std::string::npos;
 }
 
 bool ResBundleIndices::HasAssetInfo(std::string_view assetName) const { return FindAsset(assetName) != nullptr; }

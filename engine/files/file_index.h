@@ -277,12 +277,14 @@ class ResBundleIndices {
   const AssetBinding* FindAsset(std::string_view name) const;
   // Binds `asset` (owned by m_AssetOwners[owner]) to its name, replacing an earlier one.
   void PutAsset(AssetInfo* asset, std::uint32_t owner);
+  void PutAsset(AssetInfo* asset, std::uint32_t owner, std::size_t hash);
   void ReserveAssets(std::size_t count);
   void ReserveBundles(std::size_t count);
-  std::size_t FindBundlePosition(std::string_view fileName) const;  // npos when unknown
+  std::size_t FindBundlePosition(std::string_view fileName, std::size_t hash) const;  // npos when unknown
 
   std::vector<std::uint32_t> m_BundleIndex;  // position in m_BundleOrder + 1; 0: free
   std::vector<BundleFileInfoPtr> m_BundleOrder;
+  std::vector<std::size_t> m_BundleHashes;  // of each m_BundleOrder name: a probe or a rehash reads no entry
   // Asset names compare without regard to case, like asset paths everywhere else.
   std::vector<AssetSlot> m_AssetSlots;
   std::vector<AssetBinding> m_AssetBindings;  // one per name
