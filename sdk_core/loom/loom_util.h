@@ -66,7 +66,9 @@ class LoomUtil : public platform::Component {
   // throw is written as an error line. A null action is ignored.
   static void RunAsync(Action action);
   // Any thread. As `RunAsync`; the task is true once the action ran, faulted with what it
-  // threw, or cancelled (TaskCanceledException) at once for a null action.
+  // threw, or cancelled (TaskCanceledException) at once for a null action. Started on the
+  // main thread inside a frame, the action is held to the frame's end: blocking on the task
+  // there needs `EngineWork::ReleaseHeld()` first.
   [[nodiscard]] static std::future<bool> RunTask(Action action);
   // Main thread. Runs the action in the first step of a routine on `Current()`, so before
   // this returns; the task is true, or faulted with what the action threw (also logged).
