@@ -24,6 +24,10 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # floats), 2D bodies and contacts on Box2D.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(box2d 2.4 REQUIRED)
+# Media: video containers, decoding and frame conversion (FFmpeg's libraries), and the
+# length and channels of sound files (libsndfile).
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 if(FV_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -15,7 +15,11 @@ echo "== address and undefined-behaviour sanitizers"
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --test-load "$jobs" --no-tests=error
 
 echo "== thread sanitizer: concurrent tests"
-"$root/scripts/build.sh" tsan
+# Only the concurrent test executables (and what they need): one per test folder holding
+# *_concurrent_test.cpp, named as tests/CMakeLists.txt names them.
+mapfile -t conc < <(cd "$root/tests" && find . -name '*_concurrent_test.cpp' -printf '%h\n' | sort -u |
+  sed -e 's|^\./||' -e 's|/|_|g' -e 's|$|_concurrent_tests|')
+"$root/scripts/build.sh" tsan "${conc[@]}"
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --test-load "$jobs" -L concurrent --no-tests=error
 
 echo "== all tests passed"

@@ -16,6 +16,7 @@
 #include "app/config/game_const.h"
 #include "app/boot/launcher.h"
 #include "app/localization/localization_components.h"
+#include "platform/animation/animator.h"
 #include "platform/assets/resources.h"
 #include "platform/core/application.h"
 #include "platform/core/console.h"
@@ -27,6 +28,7 @@
 #include "platform/core/time.h"
 #include "platform/io/web_request.h"
 #include "platform/io/web_request_security.h"
+#include "platform/media/media_register.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_2d.h"
@@ -186,9 +188,11 @@ void ApplyDeviceSettings(const RunOptions& o) {
 
 void RegisterProgramServices() {
   platform::RegisterUiComponentTypes();
+  platform::RegisterAnimationComponentTypes();
   platform::RegisterRenderComponentTypes();
   platform::RegisterPhysicsComponentTypes();
   platform::RegisterPhysics2DComponentTypes();
+  platform::RegisterMediaComponentTypes();
   RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
   InstallLaunchServices();

@@ -10,7 +10,6 @@
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
-#include "platform/ui/skeleton_lua.h"
 
 namespace fv::CorvinaGame {
 namespace {
@@ -126,7 +125,6 @@ bool GameUtil::PlaySpineAnimation(platform::SceneObject* go, std::string_view na
 }
 
 void GameUtil::Bind(platform::LuaEnv& env) {
-  platform::BindSkeletonClasses(env);
   using S = std::string;
   platform::LuaNamespace(env, "CorvinaGame.GameUtil")
       .Function("FindorCreateGO", [](platform::SceneObject* parent, const S& name) { return FindorCreateGO(parent, name); })

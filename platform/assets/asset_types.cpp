@@ -9,6 +9,8 @@
 #include "platform/assets/settings_asset.h"
 #include "platform/assets/sprite_assets.h"
 #include "platform/assets/text_asset.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/media/video_clip.h"
 
 namespace fv::platform {
 
@@ -49,6 +51,17 @@ std::deque<AssetTypeInfo> BuiltInTypes() {
                    [](const std::string& name, std::string_view, std::string_view bytes,
                       std::string& error) -> std::unique_ptr<Asset> {
                      return SpriteAtlas::Parse(name, bytes, error);
+                   }});
+  // Sound and video files are their own stored form: the facts the clips carry come from them.
+  types.push_back({std::string(AudioClip::kTypeName), {".wav", ".ogg", ".flac"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return AudioClip::FromBytes(name, bytes, error);
+                   }});
+  types.push_back({std::string(VideoClip::kTypeName), {".mp4", ".m4v", ".mov", ".webm", ".mkv", ".avi"},
+                   [](const std::string& name, std::string_view, std::string_view bytes,
+                      std::string& error) -> std::unique_ptr<Asset> {
+                     return VideoClip::FromBytes(name, std::string(bytes), error);
                    }});
   return types;
 }

@@ -4,7 +4,8 @@
 // Each type says which file extensions the packer gives it and how to build the asset
 // from an entry's bytes. Built in: "text" (any file), "settings" (".asset"), "template"
 // (".prefab"), "scene" (".scene"), "texture" (".png"), "sprite" (".sprite"), "spriteatlas"
-// (".spriteatlas"); the later types (clips, controllers, materials) register themselves here. A file whose extension no type claims is a text asset. Main thread only.
+// (".spriteatlas"), "audioclip" (".wav", ".ogg", ".flac"), "videoclip" (".mp4", ".m4v", ".mov",
+// ".webm", ".mkv", ".avi"); the later types (controllers, materials) register themselves here. A file whose extension no type claims is a text asset. Main thread only.
 
 #include <functional>
 #include <memory>

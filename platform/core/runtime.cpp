@@ -16,6 +16,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
+#include "platform/tween/tween.h"
 
 namespace fv::platform {
 
@@ -49,6 +50,7 @@ void Runtime::ClearWorld() {
   SceneManager::Reset();
   Object::ClearDeferredDestroys();
   Routines::StopEverything();  // routines the destroy callbacks started
+  Tweens::Reset();
   Time::Reset();
 }
 

@@ -21,7 +21,7 @@
 // on every run, whatever the machine's load.
 //
 // Making a runtime, and ending one, clears the engine's world: every object and scene is
-// destroyed (with their callbacks when ending), routines and async operations are dropped
+// destroyed (with their callbacks when ending), routines, tweens and async operations are dropped
 // and time starts again at zero. Registered scenes stay.
 
 #include <atomic>

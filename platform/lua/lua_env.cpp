@@ -14,8 +14,11 @@
 #include "platform/lua/lua_scene_objects.h"
 #include "platform/lua/lua_value_types.h"
 #include "platform/lua/native_modules.h"
+#include "platform/media/media_lua.h"
 #include "platform/physics/physics_lua.h"
+#include "platform/animation/animation_lua.h"
 #include "platform/render/render_lua.h"
+#include "platform/tween/tween_lua.h"
 #include "platform/ui/ui_graphics.h"
 
 namespace fv::platform {
@@ -303,6 +306,9 @@ void LuaEnv::InstallBuiltins() {
   BindUiGraphics(*this);
   BindEngineServices(*this);
   BindRender(*this);
+  BindTween(*this);
+  BindAnimation(*this);
+  BindMedia(*this);
   BindPhysics(*this);
 }
 

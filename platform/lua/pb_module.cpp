@@ -5,6 +5,7 @@
 // type database of our own (pb_schema.h): types can be replaced or cleared one at a time,
 // as scripts expect. Encoding and decoding read and write the wire format straight from and
 // onto the Lua stack, with the database as the schema only: no messages are built.
+#include "platform/lua/module_files.h"
 #include "platform/lua/native_modules.h"
 #include "platform/lua/pb_schema.h"
 #include "platform/lua/pb_wire.h"
@@ -605,20 +606,6 @@ int Load(lua_State* L) {
   return PushLoadResult(L, ok, offset, error);
 }
 
-bool ReadWholeFile(const char* path, std::string* contents, std::string* error) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    *error = std::string(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[16384];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents->append(chunk, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) *error = std::string(path) + ": read error";
-  return !failed;
-}
 
 // pb.loadfile(path) -> as pb.load
 int LoadFile(lua_State* L) {
@@ -627,7 +614,7 @@ int LoadFile(lua_State* L) {
   std::string error;
   Ctx c = Open(L);
   CheckNotBusy(c, "pb.loadfile");
-  if (!ReadWholeFile(path, &contents, &error)) return PushLoadResult(L, false, 0, error);
+  if (!fv::platform::ReadModuleFile(path, &contents, &error)) return PushLoadResult(L, false, 0, error);
   size_t offset = 0;
   const bool ok = LoadSet(c, contents.data(), contents.size(), &offset, &error);
   return PushLoadResult(L, ok, offset, error);

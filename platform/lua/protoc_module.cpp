@@ -5,6 +5,7 @@
 // The parsing and checking are libprotoc's and libprotobuf's own (compiler::Parser, then a
 // DescriptorPool that resolves every name), so a schema means what protoc says it means.
 // The object-oriented surface is a small Lua layer over three native functions.
+#include "platform/lua/module_files.h"
 #include "platform/lua/native_modules.h"
 
 #include <lauxlib.h>
@@ -60,14 +61,8 @@ void QuietSyntaxWarning(gp::LogLevel level, const char* file, int line, const st
 }
 
 bool ReadFile(const std::string& path, std::string* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char chunk[16384];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
+  std::string ignored;
+  return fv::platform::ReadModuleFile(path, out, &ignored);
 }
 
 bool HasProto3Optional(const gp::DescriptorProto& m) {

@@ -7,6 +7,7 @@
 // the Lua value once and writes the text into one buffer (numbers through rapidjson's own
 // integer and shortest-double conversions). Document, SchemaDocument and SchemaValidator
 // wrap rapidjson's DOM, JSON pointer and schema classes.
+#include "platform/lua/module_files.h"
 #include "platform/lua/native_modules.h"
 #include "platform/io/file_io.h"
 
@@ -779,20 +780,6 @@ int Decode(lua_State* L) {
   return DecodeText(L, text, length, maxDepth);
 }
 
-bool ReadFile(const char* path, std::string* contents, std::string* error) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    *error = std::string(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[16384];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents->append(chunk, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) *error = std::string(path) + ": read error";
-  return !failed;
-}
 
 // rapidjson.load(path [, options]) -> value, or nil and a message for malformed text;
 // raises when the file cannot be read. A UTF-8 byte-order mark is skipped.
@@ -802,7 +789,7 @@ int Load(lua_State* L) {
   lua_settop(L, 1);
   std::string contents;
   std::string error;
-  if (!ReadFile(path, &contents, &error)) {
+  if (!fv::platform::ReadModuleFile(path, &contents, &error)) {
     lua_pushstring(L, error.c_str());
     return lua_error(L);
   }

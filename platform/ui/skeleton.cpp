@@ -1,14 +1,25 @@
 #include "platform/ui/skeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/component_factory.h"
+#include "platform/core/frame_hooks.h"
 #include "platform/core/time.h"
 
 namespace fv::platform {
+
+namespace {
+std::vector<SkeletonComponent*>& LiveSkeletons() {
+  static std::vector<SkeletonComponent*> live;
+  return live;
+}
+bool g_SkeletonHoles = false;
+const int g_SkeletonHook = FrameHooks::Add(FramePhase::Animation, [] { SkeletonComponent::StepAll(Time::deltaTime()); });
+}  // namespace
 
 SkeletonData::SkeletonData(std::vector<SkeletonAnimationClip> animations) : m_Animations(std::move(animations)) {}
 
@@ -41,6 +52,18 @@ bool SkeletonData::FromFields(const nlohmann::json& fields, SkeletonData& out, s
 TrackEntry::TrackEntry(int trackIndex, SkeletonAnimationClip animation, bool loop)
     : m_TrackIndex(trackIndex), m_Animation(std::move(animation)), m_Loop(loop) {}
 
+bool TrackEntry::set_trackTime(float seconds) {
+  if (!std::isfinite(seconds)) return false;
+  m_TrackTime = seconds;
+  return true;
+}
+
+bool TrackEntry::set_timeScale(float scale) {
+  if (!std::isfinite(scale)) return false;
+  m_TimeScale = scale;
+  return true;
+}
+
 int TrackEntry::Advance(float delta) {
   const double before = m_TrackTime;
   m_TrackTime = static_cast<float>(before + delta);
@@ -64,8 +87,60 @@ std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int trackIndex, std::st
   if (!clip) throw std::invalid_argument("Animation not found: " + std::string(animationName));
   if (m_Tracks.size() <= static_cast<std::size_t>(trackIndex)) m_Tracks.resize(trackIndex + 1);
   auto entry = std::make_shared<TrackEntry>(trackIndex, *clip, loop);
+  std::shared_ptr<TrackEntry> replaced = std::move(m_Tracks[trackIndex]);
   m_Tracks[trackIndex] = entry;
+  if (replaced) End(replaced);
   return entry;
+}
+
+bool AnimationState::set_timeScale(float scale) {
+  if (!std::isfinite(scale) || scale < 0) return false;
+  m_TimeScale = scale;
+  return true;
+}
+
+int AnimationState::Add(std::vector<Listener>& list, EventHandler handler) {
+  const int id = m_NextId++;
+  list.push_back({id, std::move(handler)});
+  return id;
+}
+
+void AnimationState::Remove(std::vector<Listener>& list, int id) {
+  std::erase_if(list, [id](const Listener& l) { return l.id == id; });
+}
+
+void AnimationState::Raise(std::vector<Listener>& list, const std::shared_ptr<TrackEntry>& entry) {
+  // A handler may add or remove handlers: call a copy of the list as it was.
+  if (list.empty()) return;
+  const std::vector<Listener> now = list;
+  for (const Listener& l : now) {
+    if (l.handler) l.handler(entry);
+  }
+}
+
+void AnimationState::End(const std::shared_ptr<TrackEntry>& entry) {
+  if (entry->m_Ended) return;
+  entry->m_Ended = true;
+  if (entry->m_End) {
+    TrackEntry::Handler handler = entry->m_End;
+    handler(*entry);
+  }
+  Raise(m_OnEnd, entry);
+}
+
+void AnimationState::ClearTracks() {
+  std::vector<std::shared_ptr<TrackEntry>> tracks = std::move(m_Tracks);
+  m_Tracks.clear();
+  for (const auto& e : tracks) {
+    if (e) End(e);
+  }
+}
+
+void AnimationState::ClearTrack(int trackIndex) {
+  if (trackIndex < 0 || static_cast<std::size_t>(trackIndex) >= m_Tracks.size()) return;
+  std::shared_ptr<TrackEntry> e = std::move(m_Tracks[static_cast<std::size_t>(trackIndex)]);
+  m_Tracks[static_cast<std::size_t>(trackIndex)] = nullptr;
+  if (e) End(e);
 }
 
 std::shared_ptr<TrackEntry> AnimationState::GetCurrent(int trackIndex) const {
@@ -81,16 +156,41 @@ void AnimationState::Update(float delta) {
   for (std::size_t track = 0; track < count && track < m_Tracks.size(); ++track) {
     const std::shared_ptr<TrackEntry> entry = m_Tracks[track];
     if (!entry) continue;
-    const int crossed = entry->Advance(delta);
+    if (!entry->m_Started) {
+      entry->m_Started = true;
+      if (entry->m_Start) {
+        TrackEntry::Handler handler = entry->m_Start;
+        handler(*entry);
+      }
+      Raise(m_OnStart, entry);
+      if (GetCurrent(entry->trackIndex()) != entry) continue;
+    }
+    const int crossed = entry->Advance(delta * m_TimeScale * entry->m_TimeScale);
     for (int i = 0; i < crossed; ++i) {
-      if (GetCurrent(entry->trackIndex()) != entry || !entry->m_Complete) break;
-      TrackEntry::CompleteHandler handler = entry->m_Complete;
-      handler(*entry);
+      if (GetCurrent(entry->trackIndex()) != entry) break;
+      if (entry->m_Complete) {
+        TrackEntry::CompleteHandler handler = entry->m_Complete;
+        handler(*entry);
+      }
+      if (GetCurrent(entry->trackIndex()) != entry) break;
+      Raise(m_OnComplete, entry);
     }
   }
 }
 
-SkeletonComponent::SkeletonComponent(const SkeletonComponent& other) : Component(other), m_Data(other.m_Data) {}
+void Skeleton::SetToSetupPose() {
+  m_PoseAnimation.clear();
+  m_PoseTime = 0.0f;
+}
+
+SkeletonComponent::~SkeletonComponent() { GoDark(); }
+
+SkeletonComponent::SkeletonComponent(const SkeletonComponent& other)
+    : m_Data(other.m_Data),
+      m_Skeleton(std::make_shared<platform::Skeleton>(*other.m_Skeleton)),
+      m_TimeScale(other.m_TimeScale),
+      m_Loop(other.m_Loop),
+      m_StartAnimation(other.AnimationName().empty() ? other.m_StartAnimation : other.AnimationName()) {}
 
 void SkeletonComponent::set_skeletonData(SkeletonData data) {
   m_State.reset();
@@ -100,19 +200,135 @@ void SkeletonComponent::set_skeletonData(SkeletonData data) {
 void SkeletonComponent::Initialize(bool overwrite) {
   if (m_State && !overwrite) return;
   m_State.reset();
+  m_Skeleton->SetToSetupPose();
   if (m_Data.animations().empty()) return;
   m_State = std::make_shared<platform::AnimationState>(&m_Data);
+  if (!m_StartAnimation.empty() && m_Data.FindAnimation(m_StartAnimation)) {
+    m_State->SetAnimation(0, m_StartAnimation, m_Loop);
+  }
+}
+
+void SkeletonComponent::Awaken() { Initialize(false); }
+
+void SkeletonComponent::GoLive() {
+  if (m_LiveSlot != static_cast<std::size_t>(-1)) return;
+  m_LiveSlot = LiveSkeletons().size();
+  LiveSkeletons().push_back(this);
+}
+
+void SkeletonComponent::GoDark() {
+  if (m_LiveSlot == static_cast<std::size_t>(-1)) return;
+  LiveSkeletons()[m_LiveSlot] = nullptr;
+  m_LiveSlot = static_cast<std::size_t>(-1);
+  g_SkeletonHoles = true;
+}
+
+void SkeletonComponent::StepAll(float delta) {
+  std::vector<SkeletonComponent*>& live = LiveSkeletons();
+  const std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (SkeletonComponent* s = live[i]) s->Step(delta);
+  }
+  if (!g_SkeletonHoles) return;
+  g_SkeletonHoles = false;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    if (!live[i]) continue;
+    live[i]->m_LiveSlot = out;
+    live[out++] = live[i];
+  }
+  live.resize(out);
+}
+
+bool SkeletonComponent::set_timeScale(float scale) {
+  if (!std::isfinite(scale)) return false;
+  m_TimeScale = scale;
+  return true;
+}
+
+std::string SkeletonComponent::AnimationName() const {
+  if (!m_State) return m_StartAnimation;
+  std::shared_ptr<TrackEntry> e = m_State->GetCurrent(0);
+  return e ? e->animation().name : std::string();
+}
+
+void SkeletonComponent::set_AnimationName(std::string_view name) {
+  if (!m_State) {
+    m_StartAnimation = std::string(name);
+    return;
+  }
+  if (AnimationName() == name) return;
+  if (name.empty()) {
+    m_State->ClearTrack(0);
+    return;
+  }
+  m_State->SetAnimation(0, name, m_Loop);
+}
+
+void SkeletonComponent::Step(float delta) {
+  std::shared_ptr<platform::AnimationState> state = m_State;
+  if (!state) return;
+  state->Update(delta * m_TimeScale);
+  if (state != m_State) return;
+  if (std::shared_ptr<TrackEntry> e = state->GetCurrent(0)) {
+    const float d = e->animation().duration;
+    float t = e->trackTime();
+    if (d > 0) t = e->loop() ? std::fmod(std::max(t, 0.0f), d) : std::clamp(t, 0.0f, d);
+    m_Skeleton->Apply(e->animation().name, t);
+  }
 }
 
 bool SkeletonComponent::ApplyFields(const nlohmann::json& fields, std::string& error) {
   SkeletonData data;
   if (!SkeletonData::FromFields(fields, data, error)) return false;
+  if (auto it = fields.find("timeScale"); it != fields.end()) {
+    if (!it->is_number() || !set_timeScale(it->get<float>())) {
+      error = "Skeleton.timeScale must be a finite number";
+      return false;
+    }
+  }
+  if (auto it = fields.find("loop"); it != fields.end()) {
+    if (!it->is_boolean()) {
+      error = "Skeleton.loop must be true or false";
+      return false;
+    }
+    m_Loop = it->get<bool>();
+  }
+  if (auto it = fields.find("animationName"); it != fields.end()) {
+    if (!it->is_string() || (!it->get<std::string>().empty() && !data.FindAnimation(it->get<std::string>()))) {
+      error = "Skeleton.animationName must name one of its animations";
+      return false;
+    }
+    m_StartAnimation = it->get<std::string>();
+  }
+  if (auto it = fields.find("color"); it != fields.end()) {
+    if (!it->is_array() || it->size() != 4) {
+      error = "Skeleton.color must be [r, g, b, a]";
+      return false;
+    }
+    float c[4];
+    for (int i = 0; i < 4; ++i) {
+      const auto& v = (*it)[static_cast<std::size_t>(i)];
+      if (!v.is_number() || !std::isfinite(v.get<double>())) {
+        error = "Skeleton.color must be [r, g, b, a]";
+        return false;
+      }
+      c[i] = v.get<float>();
+    }
+    m_Skeleton->set_color(Color(c[0], c[1], c[2], c[3]));
+  }
   set_skeletonData(std::move(data));
   return true;
 }
 
-void SkeletonComponent::Update() {
-  if (std::shared_ptr<platform::AnimationState> state = m_State) state->Update(Time::deltaTime());
+bool SkeletonGraphic::ApplyFields(const nlohmann::json& fields, std::string& error) {
+  if (!SkeletonComponent::ApplyFields(fields, error)) return false;
+  // The interface form's colour is the graphic's.
+  nlohmann::json graphic = nlohmann::json::object();
+  if (auto it = fields.find("raycastTarget"); it != fields.end()) graphic["raycastTarget"] = *it;
+  if (!graphic.empty() && !ApplyGraphicFields(graphic, error)) return false;
+  set_color(skeleton().color());
+  return true;
 }
 
 void SkeletonAnimation::OnBecameVisible() {

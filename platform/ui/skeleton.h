@@ -8,11 +8,19 @@
 //   auto* spine = go->AddComponent<SkeletonAnimation>();
 //   spine->set_skeletonData(SkeletonData({{"idle", 1.0f}}));
 //   auto entry = spine->AnimationState()->SetAnimation(0, "idle", true);
-//   entry->set_Complete([](TrackEntry&) { ... });   // once per loop, in the component's Update
+//   entry->set_Complete([](TrackEntry&) { ... });   // once per loop, in the animation phase
+//
+// Skeletons step in the frame's animation phase (after tweens) on scaled time, times the
+// component's `timeScale`, the state's `TimeScale` and the entry's `TimeScale`. Events, on
+// the entry and on the state: Start when an entry is first applied (the next update, or
+// `Update(0)`), Complete at each pass of its end, End when it is replaced or cleared (at
+// once). The pose a renderer would draw is kept as the skeleton's applied animation and
+// time; `SetToSetupPose` clears it.
 //
 // Content names them "SkeletonAnimation" and "SkeletonGraphic" (`RegisterSkeletonComponentTypes`,
 // once at start-up); their fields: "animations", an object of animation name → duration in
-// seconds. Main thread only, like every component.
+// seconds; "animationName" and "loop" (what plays on track 0 from the start); "timeScale";
+// "color" ([r, g, b, a], the skeleton's colour). Main thread only, like every component.
 
 #include <functional>
 #include <map>
@@ -25,6 +33,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/component.h"
+#include "platform/math/color.h"
+#include "platform/ui/graphic.h"
 
 namespace fv::platform {
 
@@ -57,14 +67,19 @@ class SkeletonData {
 class TrackEntry {
  public:
   using CompleteHandler = std::function<void(TrackEntry& entry)>;
+  using Handler = CompleteHandler;
 
   TrackEntry(int trackIndex, SkeletonAnimationClip animation, bool loop);
 
   int trackIndex() const { return m_TrackIndex; }
   const SkeletonAnimationClip& animation() const { return m_Animation; }
   bool loop() const { return m_Loop; }
-  // Seconds since the entry was set.
+  // Seconds the entry has played (scaled). Settable: a later start point, or a replay.
   float trackTime() const { return m_TrackTime; }
+  // Non-finite times are refused (false); completions count from the new time on.
+  bool set_trackTime(float seconds);
+  float timeScale() const { return m_TimeScale; }
+  bool set_timeScale(float scale);
   // The animation has played to its end at least once (at time 0 for a zero-length one).
   bool IsComplete() const { return m_TrackTime >= m_Animation.duration; }
   // How many times the entry completed so far.
@@ -73,6 +88,10 @@ class TrackEntry {
   // The completion handler; setting one replaces the one before (an empty one clears it).
   void set_Complete(CompleteHandler handler) { m_Complete = std::move(handler); }
   bool hasComplete() const { return static_cast<bool>(m_Complete); }
+  void set_Start(Handler handler) { m_Start = std::move(handler); }
+  void set_End(Handler handler) { m_End = std::move(handler); }
+  bool started() const { return m_Started; }
+  bool ended() const { return m_Ended; }
 
  private:
   friend class AnimationState;
@@ -84,7 +103,12 @@ class TrackEntry {
   bool m_Loop;
   float m_TrackTime = 0.0f;
   int m_Completions = 0;
+  float m_TimeScale = 1.0f;
+  bool m_Started = false;
+  bool m_Ended = false;
   CompleteHandler m_Complete;
+  Handler m_Start;
+  Handler m_End;
 };
 
 // The tracks of one skeleton. A completion is raised by `Update`, once per pass of the
@@ -92,7 +116,21 @@ class TrackEntry {
 // non-looping one once; a zero-length looping animation completes on every update.
 class AnimationState {
  public:
+  using EventHandler = std::function<void(std::shared_ptr<TrackEntry> entry)>;
+
   explicit AnimationState(const SkeletonData* data) : m_Data(data) {}
+
+  // Scales every track's time; non-finite or negative values are refused (false).
+  float timeScale() const { return m_TimeScale; }
+  bool set_timeScale(float scale);
+
+  // Events of every entry of this state; `Add…` returns an id for `Remove…`.
+  int AddStart(EventHandler handler) { return Add(m_OnStart, std::move(handler)); }
+  void RemoveStart(int id) { Remove(m_OnStart, id); }
+  int AddComplete(EventHandler handler) { return Add(m_OnComplete, std::move(handler)); }
+  void RemoveComplete(int id) { Remove(m_OnComplete, id); }
+  int AddEnd(EventHandler handler) { return Add(m_OnEnd, std::move(handler)); }
+  void RemoveEnd(int id) { Remove(m_OnEnd, id); }
 
   // Sets `animationName` on `trackIndex` (0 and up), replacing what played there, and returns
   // the new entry. An animation the data lacks throws std::invalid_argument
@@ -100,8 +138,9 @@ class AnimationState {
   std::shared_ptr<TrackEntry> SetAnimation(int trackIndex, std::string_view animationName, bool loop);
   // The entry on the track, or null.
   std::shared_ptr<TrackEntry> GetCurrent(int trackIndex) const;
-  // Empties every track.
-  void ClearTracks() { m_Tracks.clear(); }
+  // Empties every track (each entry raises End).
+  void ClearTracks();
+  void ClearTrack(int trackIndex);
 
   // Advances every track by `delta` seconds and raises the completions that crossed. A
   // handler may set a new animation; the replaced entry raises nothing more.
@@ -110,13 +149,56 @@ class AnimationState {
   const SkeletonData* data() const { return m_Data; }
 
  private:
+  struct Listener {
+    int id;
+    EventHandler handler;
+  };
+  int Add(std::vector<Listener>& list, EventHandler handler);
+  static void Remove(std::vector<Listener>& list, int id);
+  void Raise(std::vector<Listener>& list, const std::shared_ptr<TrackEntry>& entry);
+  void End(const std::shared_ptr<TrackEntry>& entry);
+
   const SkeletonData* m_Data;
   std::vector<std::shared_ptr<TrackEntry>> m_Tracks;
+  float m_TimeScale = 1.0f;
+  std::vector<Listener> m_OnStart, m_OnComplete, m_OnEnd;
+  int m_NextId = 1;
 };
 
-// What both skeleton components share: data, state, and the frame step.
-class SkeletonComponent : public Component {
+// The skeleton a renderer would draw: its colour and the pose last applied (the animation
+// on track 0 and its clip time), or the setup pose.
+class Skeleton {
  public:
+  const Color& color() const { return m_Color; }
+  void set_color(const Color& c) { m_Color = c; }
+  // The pose goes back to the setup pose (the colour stays, as it is the skeleton's own).
+  void SetToSetupPose();
+  void SetBonesToSetupPose() { SetToSetupPose(); }
+  void SetSlotsToSetupPose() { SetToSetupPose(); }
+  bool atSetupPose() const { return m_PoseAnimation.empty(); }
+  const std::string& poseAnimation() const { return m_PoseAnimation; }
+  float poseTime() const { return m_PoseTime; }
+  void Apply(const std::string& animation, float time) {
+    m_PoseAnimation = animation;
+    m_PoseTime = time;
+  }
+
+ private:
+  Color m_Color{1, 1, 1, 1};
+  std::string m_PoseAnimation;
+  float m_PoseTime = 0.0f;
+};
+
+// What both skeleton components share: data, state, skeleton and the frame step. Not a
+// component itself: the world form is a component, the interface form a graphic.
+class SkeletonComponent {
+ public:
+  virtual ~SkeletonComponent();
+  // The component this skeleton is (either form), for code that holds the shared part.
+  virtual Component& component() = 0;
+  virtual const Component& component() const = 0;
+  bool enabled() const { return component().enabled(); }
+  void set_enabled(bool enabled) { component().set_enabled(enabled); }
   const SkeletonData& skeletonData() const { return m_Data; }
   // Replaces the data. The state goes with the old data: `Initialize` builds a new one.
   void set_skeletonData(SkeletonData data);
@@ -128,28 +210,57 @@ class SkeletonComponent : public Component {
   bool IsValid() const { return m_State != nullptr; }
   // The state (null while invalid).
   platform::AnimationState* AnimationState() const { return m_State.get(); }
+  const std::shared_ptr<platform::AnimationState>& sharedState() const { return m_State; }
+  platform::Skeleton& skeleton() { return *m_Skeleton; }
+  const platform::Skeleton& skeleton() const { return *m_Skeleton; }
+  // Shared with scripts, which may keep it past the component.
+  const std::shared_ptr<platform::Skeleton>& sharedSkeleton() const { return m_Skeleton; }
 
-  // Fields: "animations" (object of name → seconds).
+  // Scales this skeleton's time; non-finite values are refused (false).
+  float timeScale() const { return m_TimeScale; }
+  bool set_timeScale(float scale);
+  bool loop() const { return m_Loop; }
+  void set_loop(bool loop) { m_Loop = loop; }
+  // The animation on track 0 ("" for none). Setting one plays it on track 0 with `loop`
+  // (the same name again changes nothing; "" clears the track); an unknown name throws
+  // std::invalid_argument like `SetAnimation`.
+  std::string AnimationName() const;
+  void set_AnimationName(std::string_view name);
+
+  // Advances the state by `delta` seconds (times `timeScale`) and applies the pose; 0 applies
+  // what was set without advancing (raising Start events). Scripts call it `Update`.
+  void Step(float delta);
+
+  // Fields: see the header comment.
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
+
+  // Steps every live skeleton; the frame's animation phase calls it.
+  static void StepAll(float delta);
 
  protected:
   SkeletonComponent() = default;
   SkeletonComponent(const SkeletonComponent& other);
-  void Awake() override { Initialize(false); }
-  // Advances the state by the frame's (scaled) time.
-  void Update() override;
+  void Awaken();
+  void GoLive();
+  void GoDark();
 
  private:
   SkeletonData m_Data;
   // Shared so that a completion handler that replaces the data cannot free the state
   // while it is being updated.
   std::shared_ptr<platform::AnimationState> m_State;
+  std::shared_ptr<platform::Skeleton> m_Skeleton = std::make_shared<platform::Skeleton>();
+  float m_TimeScale = 1.0f;
+  bool m_Loop = false;
+  std::string m_StartAnimation;  // from content: played once the state is built
+  std::size_t m_LiveSlot = static_cast<std::size_t>(-1);
 };
 
 // A skeleton in the world. While `culling` is on, it turns itself off when it leaves the
 // screen and on again when it comes back (`OnBecameVisible` / `OnBecameInvisible`, which a
-// renderer would call); while it is off, visibility does not touch it.
-class SkeletonAnimation : public SkeletonComponent {
+// renderer would call); while it is off, visibility does not touch it. (A renderer of the
+// render layer later; a plain component until then.)
+class SkeletonAnimation : public Component, public SkeletonComponent {
  public:
   SkeletonAnimation() = default;
   bool culling() const { return m_Culling; }
@@ -158,17 +269,46 @@ class SkeletonAnimation : public SkeletonComponent {
   void OnBecameVisible();
   void OnBecameInvisible();
 
+  Component& component() override { return *this; }
+  const Component& component() const override { return *this; }
+  using Component::enabled;
+  using Component::set_enabled;
+
   std::unique_ptr<Component> Clone() const override { return CloneAs<SkeletonAnimation>(); }
+
+ protected:
+  void Awake() override { Awaken(); }
+  void OnEnable() override { GoLive(); }
+  void OnDisable() override { GoDark(); }
 
  private:
   bool m_Culling = false;
 };
 
-// A skeleton drawn by the interface.
-class SkeletonGraphic : public SkeletonComponent {
+// A skeleton drawn by the interface: a graphic whose colour is the graphic's `color`.
+class SkeletonGraphic : public MaskableGraphic, public SkeletonComponent {
  public:
   SkeletonGraphic() = default;
+  SkeletonGraphic(const SkeletonGraphic& other) = default;
+  Component& component() override { return *this; }
+  const Component& component() const override { return *this; }
+  using Graphic::enabled;
+  using Graphic::set_enabled;
+  bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<SkeletonGraphic>(); }
+
+ protected:
+  void Awake() override { Awaken(); }
+  void OnEnable() override {
+    MaskableGraphic::OnEnable();
+    GoLive();
+  }
+  void OnDisable() override {
+    GoDark();
+    MaskableGraphic::OnDisable();
+  }
+  // No rectangle quad: the skeleton's meshes are not built headless.
+  void OnPopulateMesh(VertexHelper& vh) override { vh.Clear(); }
 };
 
 // Registers "SkeletonAnimation" and "SkeletonGraphic" with the component factory.

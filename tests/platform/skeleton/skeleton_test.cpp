@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/graphic.h"
 
 namespace fv::platform {
 namespace {
@@ -181,6 +183,134 @@ TEST_F(SkeletonComponentTest, CullingTiesTheComponentToVisibilityOnlyWhileOn) {
   EXPECT_FALSE(spine->enabled());
   spine->OnBecameVisible();
   EXPECT_TRUE(spine->enabled());
+}
+
+// Start time and time scale: the entry's TrackTime moves its start, and the component's,
+// the state's and the entry's scales multiply. Each row: the settings, then the frames of
+// 0.25 s until the one-second "walk" completes.
+TEST_F(SkeletonComponentTest, StartTimeAndTimeScaleDecideWhenAnEntryCompletes) {
+  struct Row {
+    const char* what;
+    float trackTime, componentScale, stateScale, entryScale;
+    int frames;
+  };
+  const Row rows[] = {
+      {"plain", 0, 1, 1, 1, 4},
+      {"started half-way", 0.5f, 1, 1, 1, 2},
+      {"component twice as fast", 0, 2, 1, 1, 2},
+      {"state at half speed", 0, 1, 0.5f, 1, 8},
+      {"all three", 0.25f, 2, 0.5f, 1.5f, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SceneObject* go = SceneObject::Create("hero");
+    auto* spine = go->AddComponent<SkeletonAnimation>();
+    spine->set_skeletonData(Clips());
+    spine->Initialize(true);
+    ASSERT_TRUE(spine->set_timeScale(row.componentScale));
+    ASSERT_TRUE(spine->AnimationState()->set_timeScale(row.stateScale));
+    auto entry = spine->AnimationState()->SetAnimation(0, "walk", false);
+    ASSERT_TRUE(entry->set_trackTime(row.trackTime));
+    ASSERT_TRUE(entry->set_timeScale(row.entryScale));
+    int frames = 0;
+    while (!entry->IsComplete() && frames < 20) {
+      runtime->Step();
+      ++frames;
+    }
+    EXPECT_EQ(frames, row.frames);
+    EXPECT_EQ(entry->completeCount(), 1);
+    Object::DestroyImmediate(go);
+  }
+  SkeletonData data = Clips();
+  AnimationState state(&data);
+  EXPECT_FALSE(state.set_timeScale(-1));
+  EXPECT_FALSE(state.SetAnimation(0, "walk", true)->set_trackTime(std::numeric_limits<float>::infinity()));
+}
+
+// Start on the first update (or Update(0)), Complete per pass, End at once on replace or clear;
+// the state's listeners hear every entry after the entry's own handler.
+TEST_F(SkeletonComponentTest, StartCompleteAndEndEvents) {
+  SceneObject* go = SceneObject::Create("hero");
+  auto* spine = go->AddComponent<SkeletonAnimation>();
+  spine->set_skeletonData(Clips());
+  spine->Initialize(true);
+  std::vector<std::string> log;
+  AnimationState* state = spine->AnimationState();
+  state->AddStart([&](std::shared_ptr<TrackEntry> e) { log.push_back("state.start " + e->animation().name); });
+  state->AddComplete([&](std::shared_ptr<TrackEntry> e) { log.push_back("state.complete " + e->animation().name); });
+  const int endId = state->AddEnd([&](std::shared_ptr<TrackEntry> e) { log.push_back("state.end " + e->animation().name); });
+  auto walk = state->SetAnimation(0, "walk", true);
+  walk->set_Start([&](TrackEntry&) { log.push_back("walk.start"); });
+  walk->set_End([&](TrackEntry&) { log.push_back("walk.end"); });
+  EXPECT_TRUE(log.empty());
+  spine->Step(0);
+  EXPECT_EQ(log, (std::vector<std::string>{"walk.start", "state.start walk"}));
+  EXPECT_TRUE(walk->started());
+  EXPECT_EQ(spine->skeleton().poseAnimation(), "walk");
+  log.clear();
+  for (int i = 0; i < 4; ++i) runtime->Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"state.complete walk"}));
+  log.clear();
+  state->SetAnimation(0, "jump", false);
+  EXPECT_EQ(log, (std::vector<std::string>{"walk.end", "state.end walk"}));
+  EXPECT_TRUE(walk->ended());
+  log.clear();
+  state->RemoveEnd(endId);
+  state->ClearTracks();
+  EXPECT_TRUE(log.empty());  // jump never started; its End went to no one
+  EXPECT_EQ(spine->AnimationName(), "");
+}
+
+TEST_F(SkeletonComponentTest, AnimationNameColourAndSetupPose) {
+  std::string error;
+  auto made = ComponentFactory::Create(
+      "SkeletonAnimation",
+      {{"animations", {{"idle", 1}, {"walk", 0.5}}}, {"animationName", "idle"}, {"loop", true}, {"timeScale", 0.5}, {"color", {1, 0.5, 0.25, 1}}},
+      error);
+  ASSERT_NE(made, nullptr) << error;
+  SceneObject* go = SceneObject::Create("hero");
+  auto* spine = static_cast<SkeletonAnimation*>(go->AddComponent(std::move(made)));
+  EXPECT_EQ(spine->AnimationName(), "idle");
+  EXPECT_TRUE(spine->AnimationState()->GetCurrent(0)->loop());
+  EXPECT_FLOAT_EQ(spine->skeleton().color().g, 0.5f);
+  EXPECT_FLOAT_EQ(spine->timeScale(), 0.5f);
+  runtime->Step();
+  EXPECT_FLOAT_EQ(spine->skeleton().poseTime(), 0.125f);
+  auto idle = spine->AnimationState()->GetCurrent(0);
+  spine->set_AnimationName("idle");  // the same name changes nothing
+  EXPECT_EQ(spine->AnimationState()->GetCurrent(0), idle);
+  spine->set_AnimationName("walk");
+  EXPECT_NE(spine->AnimationState()->GetCurrent(0), idle);
+  EXPECT_THROW(spine->set_AnimationName("fly"), std::invalid_argument);
+  spine->skeleton().SetToSetupPose();
+  EXPECT_TRUE(spine->skeleton().atSetupPose());
+  spine->Step(0);  // applies what plays without advancing it
+  EXPECT_EQ(spine->skeleton().poseAnimation(), "walk");
+  EXPECT_FLOAT_EQ(spine->skeleton().poseTime(), 0.0f);
+
+  for (const nlohmann::json& bad : {nlohmann::json{{"animations", {{"idle", 1}}}, {"animationName", "walk"}},
+                                    nlohmann::json{{"color", {1, 2}}}, nlohmann::json{{"timeScale", "fast"}}}) {
+    SCOPED_TRACE(bad.dump());
+    EXPECT_EQ(ComponentFactory::Create("SkeletonAnimation", bad, error), nullptr);
+  }
+}
+
+TEST_F(SkeletonComponentTest, TheInterfaceFormIsAGraphic) {
+  std::string error;
+  auto made = ComponentFactory::Create("SkeletonGraphic", {{"animations", {{"idle", 1}}}, {"color", {1, 1, 1, 0.5}}}, error);
+  ASSERT_NE(made, nullptr) << error;
+  SceneObject* go = SceneObject::Create("logo");
+  auto* graphic = static_cast<SkeletonGraphic*>(go->AddComponent(std::move(made)));
+  EXPECT_EQ(go->GetComponent<Graphic>(), graphic);
+  EXPECT_FLOAT_EQ(graphic->color().a, 0.5f);
+  graphic->Rebuild();
+  EXPECT_EQ(graphic->quadCount(), 0);
+  auto entry = graphic->AnimationState()->SetAnimation(0, "idle", false);
+  for (int i = 0; i < 4; ++i) runtime->Step();
+  EXPECT_TRUE(entry->IsComplete());
+  // A copy keeps what plays as its starting animation.
+  SceneObject* copy = SceneObject::Instantiate(*go);
+  EXPECT_EQ(copy->GetComponent<SkeletonGraphic>()->AnimationName(), "idle");
 }
 
 }  // namespace

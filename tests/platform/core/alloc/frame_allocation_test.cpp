@@ -1,11 +1,5 @@
-// Counts every heap allocation made through the global operator new, to prove that a frame
-// in steady state allocates nothing. This folder is its own test executable, because the
-// replaced operators apply to the whole program.
+// A frame in steady state allocates nothing (counted by counting_allocator.h).
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/core/async_operation.h"
 #include "platform/core/component.h"
@@ -14,49 +8,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
-
-namespace {
-std::atomic<long> g_Allocations{0};
-
-void* Allocate(std::size_t size) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::size_t alignment) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-  if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/platform/core/alloc/counting_allocator.h"
 
 namespace fv::platform {
 namespace {
@@ -127,16 +79,18 @@ TEST(FrameAllocation, SteadyStateFramesAllocateNothing) {
   AsyncOperation::Track(op);
   Routines::Start(Outer(counter, op));
   int hookCalls = 0;
+  std::vector<int> hooks;
   for (FramePhase phase : {FramePhase::BeginFrame, FramePhase::EarlyUpdate, FramePhase::AsyncOperations,
                            FramePhase::PostLateUpdate, FramePhase::EndOfFrame}) {
-    FrameHooks::Add(phase, [&hookCalls] { ++hookCalls; });
+    hooks.push_back(FrameHooks::Add(phase, [&hookCalls] { ++hookCalls; }));
   }
   for (int i = 0; i < 10; ++i, ++frame) runtime.Step(0.02);  // warm up: first Start, vectors grown
 
-  const long before = g_Allocations.load();
+  const long before = test::AllocationCount();
   for (int i = 0; i < 200; ++i, ++frame) runtime.Step(0.02);
-  const long during = g_Allocations.load() - before;
+  const long during = test::AllocationCount() - before;
 
+  for (int id : hooks) FrameHooks::Remove(id);  // they point into this test's frame
   EXPECT_EQ(during, 0);
   EXPECT_GT(counter, 200 * 500);
   EXPECT_EQ(hookCalls, 210 * 5);
