@@ -93,8 +93,10 @@ void BM_IndexLoadAndBind(benchmark::State& state) {
     FileIndices index;
     if (!index.Load(&in)) state.SkipWithError("load failed");
     ResBundleIndices table;
+    // As `LoadFileIndicesTask::Bind` does: one location text shared by the whole index.
+    const auto location = std::make_shared<const std::string>("file:///streaming");
     for (const BundleFileInfoPtr& entry : index.FileList()) {
-      entry->SetLocationPath("file:///streaming");
+      entry->SetLocationPath(location);
       table.BuildBoundFileInfo(entry);
     }
     table.BuildAssetFromFile();
@@ -131,8 +133,9 @@ void BM_IndexBindOnly(benchmark::State& state) {
   index.Load(&in);
   for (auto _ : state) {
     ResBundleIndices table;
+    const auto location = std::make_shared<const std::string>("file:///streaming");
     for (const BundleFileInfoPtr& entry : index.FileList()) {
-      entry->SetLocationPath("file:///streaming");
+      entry->SetLocationPath(location);
       table.BuildBoundFileInfo(entry);
     }
     table.BuildAssetFromFile();

@@ -25,7 +25,7 @@ using namespace fv;
 
 namespace {
 void CheckNames(const OrderedNameSet& names) {
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     if (!IsSafeContentName(name)) std::abort();
   }
 }

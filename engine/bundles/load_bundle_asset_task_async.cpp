@@ -37,7 +37,7 @@ void LoadBundleAssetTaskAsync::Init(const std::vector<std::string>& assetNames, 
     auto unit = std::make_shared<LoadUnit>();
     unit->MainBundleProxy = m_BundleCache->CreateProxy(bundle->FileName());
     unit->MainAssetName = name;
-    for (const std::string& dep : bundle->Dependences()) {
+    for (const std::string_view dep : bundle->Dependences()) {
       if (BundleProxyPtr proxy = m_BundleCache->CreateProxy(dep)) {
         unit->BundleProxyDeps.push_back(std::move(proxy));
       } else {

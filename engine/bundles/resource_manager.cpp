@@ -31,11 +31,11 @@ void ResourceManager::SetBundlePersist(std::string_view bundleName, bool include
   }
   m_BundleCache->SetPersist(bundleName);
   if (!includeDependencies) return;
-  for (const std::string& dep : entry->Dependences()) {
+  for (const std::string_view dep : entry->Dependences()) {
     if (m_ResBundleIndices->HasBundleFileInfo(dep)) {
       m_BundleCache->SetPersist(dep);
     } else {
-      Log::LogError("SetBundlePersist: Can not find dependence file in ResIndices" + dep);
+      Log::LogError("SetBundlePersist: Can not find dependence file in ResIndices" + std::string(dep));
     }
   }
 }
@@ -81,15 +81,15 @@ void ResourceManager::LoadBundles(const std::vector<std::string>* bundleNames, A
     if (!entry) continue;
     names.Add(name);
     if (!includeDeps) continue;
-    for (const std::string& dep : entry->Dependences()) {
+    for (const std::string_view dep : entry->Dependences()) {
       if (m_ResBundleIndices->HasBundleFileInfo(dep)) {
-        names.Add(dep);
+        names.Add(std::string(dep));
       } else {
-        Log::LogError("LoadBundles: Can not find dep file in ResIndices" + dep);
+        Log::LogError("LoadBundles: Can not find dep file in ResIndices" + std::string(dep));
       }
     }
   }
-  task->Init(names.Items(), m_ResBundleIndices, m_BundleCache);
+  task->Init(std::vector<std::string>(names.begin(), names.end()), m_ResBundleIndices, m_BundleCache);
   task->Run();
 }
 

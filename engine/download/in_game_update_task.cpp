@@ -119,8 +119,8 @@ TaskRoutine InGameUpdateTask::CoroutineMethod() {
     if (!c.refusal.empty()) {
       RefuseEntry(m_Queue, "InGameUpdateTask", m_Host, *c.entry, c.refusal);
     } else if (!already[i]) {
-      m_Queue.AddFileInfo(c.remote, c.local, c.entry->FileMd5(), c.entry->Size(), m_InternetProxy,
-                          c.entry->ContentHash());
+      m_Queue.AddFileInfo(c.remote, c.local, std::string(c.entry->FileMd5()), c.entry->Size(), m_InternetProxy,
+                          std::string(c.entry->ContentHash()));
     }
   }
 

@@ -75,7 +75,7 @@ bool UpdateFilesTask::FetchFromLocal(const std::string& localPath, const BundleF
   moved = false;
   const std::string stored = StoredFileName(entry->FileName(), entry->ContentHash());
   localName = FileUtil::PathCombine(localPath, stored);
-  const std::string& md5 = entry->FileMd5();
+  const std::string md5(entry->FileMd5());
   // Without an MD5 nothing can be shown to be in place; the download then puts it there.
   if (FileUtil::FileHasMD5(localName, md5)) return true;
   const std::string staged = FileUtil::PathCombine(FileUtil::PathCombine(localPath, ".fetch"), stored);
@@ -146,8 +146,8 @@ TaskRoutine UpdateFilesTask::CoroutineMethod() {
       ++(choice.moved ? m_MovedCount : m_InPlaceCount);
     } else {
       m_DownLoadFilesTask->AddFileInfo(EntryRemoteUrl(m_Url, *choice.entry, withHash), choice.localName,
-                                       choice.entry->FileMd5(), choice.entry->Size(), m_InternetProxy,
-                                       choice.entry->ContentHash());
+                                       std::string(choice.entry->FileMd5()), choice.entry->Size(), m_InternetProxy,
+                                       std::string(choice.entry->ContentHash()));
     }
   }
 

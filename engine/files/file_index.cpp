@@ -23,27 +23,9 @@ std::int64_t ParseSize(std::string_view text) {
   return platform::ParseInt64(text, size) == platform::IntegerTextResult::Ok ? size : 0;
 }
 
-// Splits a ";"-joined name list into the set; false when a name is not a safe content name.
-bool ReadNames(std::string_view field, OrderedNameSet& names) {
-  if (field.empty()) return true;
-  names.Reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ';')) + 1);
-  std::size_t start = 0;
-  while (start <= field.size()) {
-    std::size_t at = field.find(';', start);
-    if (at == std::string_view::npos) at = field.size();
-    const std::string_view name = field.substr(start, at - start);
-    if (!name.empty()) {
-      if (!IsSafeContentName(name)) return false;
-      names.Add(std::string(name));
-    }
-    start = at + 1;
-  }
-  return true;
-}
-
 void AppendJoined(std::string& out, const OrderedNameSet& names) {
   bool first = true;
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     if (!first) out.push_back(';');
     out.append(name);
     first = false;
@@ -70,20 +52,54 @@ const char* StorageModeName(AssetInfo::StorageMode mode) {
 // (which would cost an allocation per name); larger ones index every name.
 constexpr std::size_t kLinearSetSize = 16;
 
-bool OrderedNameSet::Add(std::string name) {
-  if (Contains(name)) return false;
+OrderedNameSet::OrderedNameSet(const OrderedNameSet& other) : m_Buffer(other.m_Buffer), m_Index(other.m_Index) {
+  // Views into the shared buffer stay views; names the other set owns are copied.
+  const char* first = m_Buffer != nullptr ? m_Buffer->data() : nullptr;
+  const char* last = m_Buffer != nullptr ? m_Buffer->data() + m_Buffer->size() : nullptr;
+  const std::less<const char*> before;
+  m_Order.reserve(other.m_Order.size());
+  for (const std::string_view name : other.m_Order) {
+    if (first != nullptr && !before(name.data(), first) && !before(last, name.data() + name.size())) {
+      m_Order.push_back(name);
+      continue;
+    }
+    m_Owned.push_back(std::make_unique<std::string>(name));
+    m_Order.push_back(*m_Owned.back());
+  }
+}
+
+OrderedNameSet& OrderedNameSet::operator=(const OrderedNameSet& other) {
+  if (this != &other) *this = OrderedNameSet(other);
+  return *this;
+}
+
+void OrderedNameSet::Index(std::string_view name) {
   if (m_Order.size() + 1 == kLinearSetSize) {
     m_Index.reserve(kLinearSetSize * 2);
-    for (const std::string& held : m_Order) m_Index.emplace(held, 0);
+    for (const std::string_view held : m_Order) m_Index.emplace(std::string(held), 0);
   }
-  if (m_Order.size() + 1 >= kLinearSetSize) m_Index.emplace(name, 0);
-  m_Order.push_back(std::move(name));
+  if (m_Order.size() + 1 >= kLinearSetSize) m_Index.emplace(std::string(name), 0);
+}
+
+bool OrderedNameSet::Add(std::string name) {
+  if (Contains(name)) return false;
+  // Its own block, never moved: the views of the set (and of anyone reading it) stay valid.
+  m_Owned.push_back(std::make_unique<std::string>(std::move(name)));
+  Index(*m_Owned.back());
+  m_Order.push_back(*m_Owned.back());
+  return true;
+}
+
+bool OrderedNameSet::AddView(std::string_view name) {
+  if (Contains(name)) return false;
+  Index(name);
+  m_Order.push_back(name);
   return true;
 }
 
 bool OrderedNameSet::Contains(std::string_view name) const {
   if (m_Order.size() < kLinearSetSize) {
-    for (const std::string& held : m_Order) {
+    for (const std::string_view held : m_Order) {
       if (held == name) return true;
     }
     return false;
@@ -128,7 +144,7 @@ AssetInfo::AssetInfo(std::string name, std::string virtualPath, StorageMode mode
     : m_Name(std::move(name)), m_VirtualPath(std::move(virtualPath)), m_StorageMode(mode) {}
 
 AssetInfo::AssetInfo(TableTexts texts, StorageMode mode)
-    : m_NameText(texts.name), m_PathText(texts.path), m_StorageMode(mode) {}
+    : m_NameView(texts.name), m_PathView(texts.path), m_StorageMode(mode) {}
 
 AssetInfo::AssetInfo(const AssetInfo& other)
     : ReversionControl(other),
@@ -141,14 +157,14 @@ AssetInfo& AssetInfo::operator=(const AssetInfo& other) {
   ReversionControl::operator=(other);
   m_Name = other.Name();
   m_VirtualPath = other.VirtualPath();
-  m_NameText = &m_Name;
-  m_PathText = &m_VirtualPath;
+  m_NameView = {};
+  m_PathView = {};
   m_StorageMode = other.m_StorageMode;
   return *this;
 }
 
 std::string AssetInfo::ToString() const {
-  std::string text = Name();
+  std::string text(Name());
   text.append("\t").append(VirtualPath()).append("\t").append(StorageModeName(m_StorageMode));
   text.append("\t").append(ReversionControl::ToString());
   return text;
@@ -156,12 +172,47 @@ std::string AssetInfo::ToString() const {
 
 // ---- BundleFileInfo
 
-BundleFileInfo::BundleFileInfo(std::string fileName) : m_FileName(std::move(fileName)) {}
+BundleFileInfo::BundleFileInfo(std::string fileName) { m_FileName.Own(std::move(fileName)); }
+
+const std::string& BundleFileInfo::LocationPath() const {
+  static const std::string none;
+  return m_LocationPath != nullptr ? *m_LocationPath : none;
+}
+
+void BundleFileInfo::SetLocationPath(std::string path) {
+  m_LocationPath = std::make_shared<const std::string>(std::move(path));
+}
+
+void BundleFileInfo::SetLocationPath(std::shared_ptr<const std::string> path) { m_LocationPath = std::move(path); }
+
+namespace {
+// Splits a ";"-joined name list (lying in `buffer`) into the set as views; false when a
+// name is not a safe content name.
+bool ReadNames(std::string_view field, OrderedNameSet& names, bool (OrderedNameSet::*addView)(std::string_view)) {
+  if (field.empty()) return true;
+  names.Reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ';')) + 1);
+  std::size_t start = 0;
+  while (start <= field.size()) {
+    std::size_t at = field.find(';', start);
+    if (at == std::string_view::npos) at = field.size();
+    const std::string_view name = field.substr(start, at - start);
+    if (!name.empty()) {
+      if (!IsSafeContentName(name)) return false;
+      (names.*addView)(name);
+    }
+    start = at + 1;
+  }
+  return true;
+}
+}  // namespace
 
 std::string BundleFileInfo::ToCsv() const {
+  const std::string_view fileName = FileName();
+  const std::string_view contentHash = ContentHash();
+  const std::string_view fileMd5 = FileMd5();
   std::string line;
-  line.reserve(m_FileName.size() + m_ContentHash.size() + m_FileMd5.size() + 64);
-  line.append(m_FileName).append("\t").append(m_ContentHash).append("\t").append(m_FileMd5);
+  line.reserve(fileName.size() + contentHash.size() + fileMd5.size() + 64);
+  line.append(fileName).append("\t").append(contentHash).append("\t").append(fileMd5);
   line.append("\t").append(std::to_string(m_Size)).append("\t");
   AppendJoined(line, m_AssetNames);
   line.append("\t");
@@ -170,6 +221,14 @@ std::string BundleFileInfo::ToCsv() const {
 }
 
 std::shared_ptr<BundleFileInfo> BundleFileInfo::FromCsv(std::string_view line) {
+  // A line of its own: the entry views its own copy.
+  auto buffer = std::make_shared<const std::string>(line);
+  auto entry = std::make_shared<BundleFileInfo>(std::string());
+  if (!entry->ReadLine(*buffer, buffer)) return nullptr;
+  return entry;
+}
+
+bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer) {
   std::string_view fields[7];
   std::size_t count = 0;
   std::size_t start = 0;
@@ -181,34 +240,41 @@ std::shared_ptr<BundleFileInfo> BundleFileInfo::FromCsv(std::string_view line) {
   }
   if (count < static_cast<std::size_t>(Min_Property)) {
     Log::LogWarning(std::string("Error AssetFileInfo Small than Min_Property: ").append(line));
-    return nullptr;
+    return false;
   }
   if (fields[0].empty()) {
     Log::LogWarning(std::string("Error AssetFileInfo Empty or Null Name: ").append(line));
-    return nullptr;
+    return false;
   }
   // The name and hash become a path and a URL; the asset and dependency names are looked up
   // as file names too. A line with any unsafe one is refused whole.
   auto refuse = [line] {
     Log::LogWarning(std::string("Error AssetFileInfo Unsafe Name: ").append(line));
-    return nullptr;
+    return false;
   };
   if (!IsSafeContentName(fields[0]) || !IsSafeContentHash(fields[1])) return refuse();
-  auto entry = std::make_shared<BundleFileInfo>(std::string(fields[0]));
-  entry->m_ContentHash = std::string(fields[1]);
-  entry->m_FileMd5 = std::string(fields[2]);
-  entry->m_Size = ParseSize(fields[3]);
-  if (count > 4 && !ReadNames(fields[4], entry->m_AssetNames)) return refuse();
-  if (count > 5 && !ReadNames(fields[5], entry->m_DependenceFiles)) return refuse();
-  if (count > 6) {
-    if (VersionPtr version = Version::FromString(fields[6])) entry->SetVersion(std::move(version));
+  m_Buffer = buffer;
+  m_FileName.View(fields[0]);
+  m_ContentHash.View(fields[1]);
+  m_FileMd5.View(fields[2]);
+  m_Size = ParseSize(fields[3]);
+  if (count > 4 && !fields[4].empty()) {
+    m_AssetNames.m_Buffer = buffer;
+    if (!ReadNames(fields[4], m_AssetNames, &OrderedNameSet::AddView)) return refuse();
   }
-  return entry;
+  if (count > 5 && !fields[5].empty()) {
+    m_DependenceFiles.m_Buffer = buffer;
+    if (!ReadNames(fields[5], m_DependenceFiles, &OrderedNameSet::AddView)) return refuse();
+  }
+  if (count > 6) {
+    if (VersionPtr version = Version::FromString(fields[6])) SetVersion(std::move(version));
+  }
+  return true;
 }
 
 std::string BundleFileInfo::ToString() const {
   std::string text = ToCsv();
-  text.append("\t").append(m_LocationPath).append("\t").append(ReversionControl::ToString());
+  text.append("\t").append(LocationPath()).append("\t").append(ReversionControl::ToString());
   return text;
 }
 
@@ -220,9 +286,35 @@ void FileIndices::AddLine(std::string_view line) {
   if (BundleFileInfoPtr entry = BundleFileInfo::FromCsv(line)) m_FileInfos.push_back(std::move(entry));
 }
 
-void FileIndices::LoadText(std::string_view text) {
+namespace {
+std::size_t CountByte(std::string_view text, char byte) {
+  std::size_t count = 0;
+  for (const char* at = text.data(), *end = text.data() + text.size();
+       (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    ++count;
+  }
+  return count;
+}
+
+// The entries of one load: one block, sized up front, whose entries view the load's text.
+// A handle to an entry aliases the block, so the block lives while any of its entries does.
+struct EntryBlock {
+  std::vector<BundleFileInfo> entries;
+};
+}  // namespace
+
+void FileIndices::LoadText(std::string_view text) { LoadOwnedText(std::make_shared<std::string>(text)); }
+
+void FileIndices::LoadOwnedText(std::shared_ptr<std::string> owned) {
+  const std::shared_ptr<const std::string> buffer = std::move(owned);
+  std::string_view text = *buffer;
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+  // At most one line per line end, plus one: the block never grows, so entries never move.
+  auto block = std::make_shared<EntryBlock>();
+  const std::size_t lines = CountByte(text, '\n') + CountByte(text, '\r') + 1;
+  block->entries.reserve(lines);
+  m_FileInfos.reserve(m_FileInfos.size() + lines);
   std::size_t start = 0;
   // Kept across lines (npos stays npos), so a text of CR line ends is scanned once.
   std::size_t nextLf = text.find('\n');
@@ -233,7 +325,12 @@ void FileIndices::LoadText(std::string_view text) {
     if (const void* cr = std::memchr(text.data() + start, '\r', end - start)) {
       end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
     }
-    AddLine(text.substr(start, end - start));
+    BundleFileInfo& entry = block->entries.emplace_back(std::string());
+    if (entry.ReadLine(text.substr(start, end - start), buffer)) {
+      m_FileInfos.push_back(BundleFileInfoPtr(block, &entry));
+    } else {
+      block->entries.pop_back();
+    }
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;
   }
@@ -275,7 +372,7 @@ bool FileIndices::Load(std::istream* stream) {
   } catch (const std::exception&) {
   }
   if (failure.empty()) {
-    LoadText(text);
+    LoadOwnedText(std::make_shared<std::string>(std::move(text)));
     return true;
   }
   // Only whole lines are kept: a cut line would read as an entry with a truncated field.
@@ -339,20 +436,30 @@ std::uint64_t LoadWord(const char* p, std::size_t n) {
   return w;
 }
 
-// A hash of the case-folded text, eight bytes a step (the table hashes 40,000 names).
+__extension__ typedef unsigned __int128 Wide;
+
+// The two halves of the 128-bit product folded into one: one multiply mixes 16 bytes.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// A hash of the case-folded text, sixteen bytes a step with one multiply each (the table
+// hashes 50,000 names per bind; a byte-at-a-time or a word-at-a-time chain was most of it).
 std::size_t FoldedHash(std::string_view s) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
+  constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
+  constexpr std::uint64_t k2 = 0x8ebc6af09c88c6e3ull;
+  std::uint64_t h = k0 ^ s.size();
   const char* p = s.data();
   std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    h = (h ^ FoldWord(LoadWord(p, 8))) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
+  for (; n >= 16; p += 16, n -= 16) h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, 8)) ^ h);
+  if (n > 8) {
+    h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, n - 8)) ^ h);
+  } else if (n > 0) {
+    h = Mix(FoldWord(LoadWord(p, n)) ^ k1, h);
   }
-  if (n > 0) h = (h ^ FoldWord(LoadWord(p, n))) * 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(Mix(h ^ k2, s.size() ^ k1));
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
@@ -386,23 +493,24 @@ ResBundleIndices::ResBundleIndices() {
 
 void ResBundleIndices::ReserveBundles(std::size_t count) {
   m_BundleOrder.reserve(count);
+  m_BundleHashes.reserve(count);
   const std::size_t size = IndexSizeFor(std::max(count, m_BundleOrder.size() + 1));
   if (size <= m_BundleIndex.size()) return;
   m_BundleIndex.assign(size, 0);
   const std::size_t mask = size - 1;
   for (std::size_t i = 0; i < m_BundleOrder.size(); ++i) {
-    std::size_t slot = std::hash<std::string_view>{}(m_BundleOrder[i]->FileName()) & mask;
+    std::size_t slot = m_BundleHashes[i] & mask;
     while (m_BundleIndex[slot] != 0) slot = (slot + 1) & mask;
     m_BundleIndex[slot] = static_cast<std::uint32_t>(i + 1);
   }
 }
 
-std::size_t ResBundleIndices::FindBundlePosition(std::string_view fileName) const {
+// Bundle names compare exactly; the case-folded hash serves them too (equal names, equal hashes).
+std::size_t ResBundleIndices::FindBundlePosition(std::string_view fileName, std::size_t hash) const {
   const std::size_t mask = m_BundleIndex.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(fileName) & mask; m_BundleIndex[slot] != 0;
-       slot = (slot + 1) & mask) {
+  for (std::size_t slot = hash & mask; m_BundleIndex[slot] != 0; slot = (slot + 1) & mask) {
     const std::size_t at = m_BundleIndex[slot] - 1;
-    if (m_BundleOrder[at]->FileName() == fileName) return at;
+    if (m_BundleHashes[at] == hash && m_BundleOrder[at]->FileName() == fileName) return at;
   }
   return std::string::npos;
 }
@@ -415,15 +523,17 @@ void ResBundleIndices::BuildBoundFileInfo(const BundleFileInfoPtr& entry) {
   }
   // The index holds positions and compares against the entry at the position, so a
   // replacing entry brings its own name with it.
-  if (const std::size_t at = FindBundlePosition(entry->FileName()); at != std::string::npos) {
+  const std::size_t hash = FoldedHash(entry->FileName());
+  if (const std::size_t at = FindBundlePosition(entry->FileName(), hash); at != std::string::npos) {
     m_BundleOrder[at] = entry;
     return;
   }
   if ((m_BundleOrder.size() + 1) * 2 > m_BundleIndex.size()) ReserveBundles(m_BundleOrder.size() * 2 + 1);
   const std::size_t mask = m_BundleIndex.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(entry->FileName()) & mask;
+  std::size_t slot = hash & mask;
   while (m_BundleIndex[slot] != 0) slot = (slot + 1) & mask;
   m_BundleOrder.push_back(entry);
+  m_BundleHashes.push_back(hash);
   m_BundleIndex[slot] = static_cast<std::uint32_t>(m_BundleOrder.size());
 }
 
@@ -456,9 +566,12 @@ const ResBundleIndices::AssetBinding* ResBundleIndices::FindAsset(std::string_vi
 }
 
 void ResBundleIndices::PutAsset(AssetInfo* asset, std::uint32_t owner) {
+  PutAsset(asset, owner, FoldedHash(asset->Name()));
+}
+
+void ResBundleIndices::PutAsset(AssetInfo* asset, std::uint32_t owner, std::size_t hash) {
   if ((m_AssetBindings.size() + 1) * 2 > m_AssetSlots.size()) ReserveAssets(m_AssetBindings.size() * 2 + 1);
   const std::string_view name = asset->Name();
-  const std::size_t hash = FoldedHash(name);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = m_AssetSlots.size() - 1;
   std::size_t at = hash & mask;
@@ -475,20 +588,21 @@ void ResBundleIndices::PutAsset(AssetInfo* asset, std::uint32_t owner) {
   m_AssetSlots[at] = AssetSlot{tag, static_cast<std::uint32_t>(m_AssetBindings.size())};
 }
 
-void ResBundleIndices::BuildAssetInfo(const std::string& name, const std::string& fileName,
+void ResBundleIndices::BuildAssetInfo(std::string_view name, std::string_view fileName,
                                       AssetInfo::StorageMode mode) {
   if (name.empty()) return;
-  auto asset = std::make_shared<AssetInfo>(name, fileName, mode);
+  auto asset = std::make_shared<AssetInfo>(std::string(name), std::string(fileName), mode);
   AssetInfo* raw = asset.get();
   m_AssetOwners.push_back(std::move(asset));
   PutAsset(raw, static_cast<std::uint32_t>(m_AssetOwners.size() - 1));
 }
 
 namespace {
-// The assets of one `BuildAssetFromFile`, in one block sized up front; the entries whose
-// names they view stay alive with it, whatever later happens to the tables.
+// The assets of one `BuildAssetFromFile`, in one block sized up front, with one buffer of
+// copies of their names and paths: an entry's names may change after the bind (a patch or
+// a test adds names, or replaces the set), and the assets must not see it.
 struct AssetArena {
-  std::vector<BundleFileInfoPtr> entries;
+  std::string texts;
   std::vector<AssetInfo> assets;
 };
 }  // namespace
@@ -496,29 +610,51 @@ struct AssetArena {
 void ResBundleIndices::BuildAssetFromFile() {
   auto arena = std::make_shared<AssetArena>();
   std::size_t count = 0;
-  for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) count += entry->AssetNames().size();
-  for (const BundleFileInfoPtr& entry : m_BundleOrder) count += entry->AssetNames().size();
-  arena->entries.reserve(m_ResourceFileInfos.size() + m_BundleOrder.size());
+  std::size_t bytes = 0;
+  for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) {
+    count += entry->AssetNames().size();
+    for (const std::string_view name : entry->AssetNames()) bytes += name.size();
+  }
+  for (const BundleFileInfoPtr& entry : m_BundleOrder) {
+    count += entry->AssetNames().size();
+    bytes += entry->FileName().size();
+    for (const std::string_view name : entry->AssetNames()) bytes += name.size();
+  }
+  arena->texts.reserve(bytes);  // never grows below: the assets view it
   arena->assets.reserve(count);  // never grows below: the slots point into it
   ReserveAssets(m_AssetBindings.size() + count);
   m_AssetOwners.push_back(arena);
   const auto owner = static_cast<std::uint32_t>(m_AssetOwners.size() - 1);
-  auto add = [&](const BundleFileInfoPtr& entry, const std::string& path, AssetInfo::StorageMode mode) {
-    arena->entries.push_back(entry);
-    for (const std::string& name : entry->AssetNames()) {
+  auto keep = [&texts = arena->texts](std::string_view text) {
+    const std::size_t at = texts.size();
+    texts.append(text);
+    return std::string_view(texts.data() + at, text.size());
+  };
+  std::vector<std::size_t> hashes;
+  hashes.reserve(count);
+  auto add = [&](const BundleFileInfoPtr& entry, std::string_view path, AssetInfo::StorageMode mode) {
+    for (const std::string_view name : entry->AssetNames()) {
       if (name.empty()) continue;
-      // Own copies: an entry's name set may change after the bind (a test or a patch adds
-      // names), and a view into it would then dangle.
-      arena->assets.emplace_back(name, path, mode);
-      PutAsset(&arena->assets.back(), owner);
+      hashes.push_back(FoldedHash(name));
+      arena->assets.emplace_back(AssetInfo::TableTexts(keep(name), path), mode);
     }
   };
   for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) add(entry, ResourcesText(), AssetInfo::StorageMode::Resources);
-  for (const BundleFileInfoPtr& entry : m_BundleOrder) add(entry, entry->FileName(), AssetInfo::StorageMode::BundleFile);
+  for (const BundleFileInfoPtr& entry : m_BundleOrder) {
+    if (!entry->AssetNames().empty()) add(entry, keep(entry->FileName()), AssetInfo::StorageMode::BundleFile);
+  }
+  // The index is larger than the cache and a probe lands anywhere in it: ask for the slot of
+  // a later asset while this one goes in. Same order as made, so a later name still wins.
+  constexpr std::size_t kAhead = 12;
+  const std::size_t mask = m_AssetSlots.size() - 1;  // sized above: no growth below
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (i + kAhead < hashes.size()) __builtin_prefetch(&m_AssetSlots[hashes[i + kAhead] & mask]);
+    PutAsset(&arena->assets[i], owner, hashes[i]);
+  }
 }
 
 BundleFileInfoPtr ResBundleIndices::GetBundleFileInfo(std::string_view fileName) const {
-  const std::size_t at = FindBundlePosition(fileName);
+  const std::size_t at = FindBundlePosition(fileName, FoldedHash(fileName));
   return at == std::string::npos ? nullptr : m_BundleOrder[at];
 }
 
@@ -529,7 +665,7 @@ AssetInfoPtr ResBundleIndices::GetAssetInfo(std::string_view assetName) const {
 }
 
 bool ResBundleIndices::HasBundleFileInfo(std::string_view fileName) const {
-  return FindBundlePosition(fileName) != std::string::npos;
+  return FindBundlePosition(fileName, FoldedHash(fileName)) != std::string::npos;
 }
 
 bool ResBundleIndices::HasAssetInfo(std::string_view assetName) const { return FindAsset(assetName) != nullptr; }

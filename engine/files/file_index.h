@@ -32,9 +32,37 @@
 
 namespace fv {
 
-// A set of texts that keeps the order of first insertion and drops duplicates.
+// One text of an entry: a view into the load's buffer (kept alive by the entry), or its own
+// bytes once set by hand. Copies stay valid, so entries and sets copy as values.
+class EntryText {
+ public:
+  std::string_view view() const { return m_View.data() != nullptr ? m_View : std::string_view(m_Owned); }
+  void Own(std::string text) {
+    m_Owned = std::move(text);
+    m_View = {};
+  }
+  // `text` must outlive this (it lies in the buffer the owner holds).
+  void View(std::string_view text) {
+    m_View = text;
+    if (text.data() == nullptr) m_Owned.clear();
+  }
+
+ private:
+  std::string m_Owned;
+  std::string_view m_View;  // null data: the text is m_Owned
+};
+
+// A set of texts that keeps the order of first insertion and drops duplicates. Names read
+// from an index view the load's buffer, which the set keeps alive; names added later are
+// owned one by one, never moved, so the views of the others stay valid whatever is added.
 class OrderedNameSet {
  public:
+  OrderedNameSet() = default;
+  OrderedNameSet(const OrderedNameSet& other);
+  OrderedNameSet& operator=(const OrderedNameSet& other);
+  OrderedNameSet(OrderedNameSet&&) noexcept = default;
+  OrderedNameSet& operator=(OrderedNameSet&&) noexcept = default;
+
   // False (and nothing changes) when the name is already present.
   bool Add(std::string name);
   bool Contains(std::string_view name) const;
@@ -43,10 +71,17 @@ class OrderedNameSet {
   bool empty() const { return m_Order.empty(); }
   auto begin() const { return m_Order.begin(); }
   auto end() const { return m_Order.end(); }
-  const std::vector<std::string>& Items() const { return m_Order; }
+  const std::vector<std::string_view>& Items() const { return m_Order; }
 
  private:
-  std::vector<std::string> m_Order;
+  friend class BundleFileInfo;
+  // A name lying in `m_Buffer`; false when already present.
+  bool AddView(std::string_view name);
+  void Index(std::string_view name);
+
+  std::shared_ptr<const std::string> m_Buffer;  // the load's text the views lie in
+  std::vector<std::string_view> m_Order;
+  std::vector<std::unique_ptr<std::string>> m_Owned;  // names added by hand
   StringKeyMap<char> m_Index;  // every name, once the set is past a handful
 };
 
@@ -82,29 +117,31 @@ class AssetInfo : public ReversionControl {
   // A copy owns its texts.
   AssetInfo(const AssetInfo& other);
   AssetInfo& operator=(const AssetInfo& other);
-  const std::string& Name() const { return *m_NameText; }
-  const std::string& VirtualPath() const { return *m_PathText; }
+  std::string_view Name() const { return m_NameView.data() != nullptr ? m_NameView : std::string_view(m_Name); }
+  std::string_view VirtualPath() const {
+    return m_PathView.data() != nullptr ? m_PathView : std::string_view(m_VirtualPath);
+  }
   StorageMode Storage() const { return m_StorageMode; }
   // Name, TAB, virtual path, TAB, mode name ("Resources", "Native", "BundleFile"), TAB,
   // the tag text.
   std::string ToString() const;
 
-  // What only a table can make: an asset whose texts are those of a bound entry (its asset
-  // name and file name), which the table keeps alive and unchanged for as long as the asset.
+  // What only a table can make: an asset whose texts lie in the table's own block, which
+  // keeps them alive and unchanged for as long as the asset.
   class TableTexts {
     friend class ResBundleIndices;
     friend class AssetInfo;
-    TableTexts(const std::string* name, const std::string* path) : name(name), path(path) {}
-    const std::string* name;
-    const std::string* path;
+    TableTexts(std::string_view name, std::string_view path) : name(name), path(path) {}
+    std::string_view name;
+    std::string_view path;
   };
   AssetInfo(TableTexts texts, StorageMode mode);
 
  private:
   std::string m_Name;
   std::string m_VirtualPath;
-  const std::string* m_NameText = &m_Name;
-  const std::string* m_PathText = &m_VirtualPath;
+  std::string_view m_NameView;  // null data: the name is m_Name
+  std::string_view m_PathView;
   StorageMode m_StorageMode;
 };
 using AssetInfoPtr = std::shared_ptr<AssetInfo>;
@@ -115,11 +152,11 @@ class BundleFileInfo : public ReversionControl {
 
   explicit BundleFileInfo(std::string fileName);
 
-  const std::string& FileName() const { return m_FileName; }
-  const std::string& ContentHash() const { return m_ContentHash; }
-  void SetContentHash(std::string hash) { m_ContentHash = std::move(hash); }
-  const std::string& FileMd5() const { return m_FileMd5; }
-  void SetFileMd5(std::string md5) { m_FileMd5 = std::move(md5); }
+  std::string_view FileName() const { return m_FileName.view(); }
+  std::string_view ContentHash() const { return m_ContentHash.view(); }
+  void SetContentHash(std::string hash) { m_ContentHash.Own(std::move(hash)); }
+  std::string_view FileMd5() const { return m_FileMd5.view(); }
+  void SetFileMd5(std::string md5) { m_FileMd5.Own(std::move(md5)); }
   // Bytes; 64-bit so that totals and large files never wrap.
   std::int64_t Size() const { return m_Size; }
   void SetSize(std::int64_t size) { m_Size = size; }
@@ -127,11 +164,13 @@ class BundleFileInfo : public ReversionControl {
   OrderedNameSet& AssetNames() { return m_AssetNames; }
   const OrderedNameSet& Dependences() const { return m_DependenceFiles; }
   OrderedNameSet& Dependences() { return m_DependenceFiles; }
-  // The folder URL the file loads from; set when an index is bound, never stored.
-  const std::string& LocationPath() const { return m_LocationPath; }
-  void SetLocationPath(std::string path) { m_LocationPath = std::move(path); }
+  // The folder URL the file loads from; set when an index is bound, never stored. One
+  // binding shares one text among all its entries.
+  const std::string& LocationPath() const;
+  void SetLocationPath(std::string path);
+  void SetLocationPath(std::shared_ptr<const std::string> path);
   // The file name is exactly "Resources": assets built into the application, no stored file.
-  bool IsResourceFile() const { return m_FileName == "Resources"; }
+  bool IsResourceFile() const { return FileName() == "Resources"; }
 
   // Fields 1 to 6 joined by TAB (no version, no line end).
   std::string ToCsv() const;
@@ -143,13 +182,19 @@ class BundleFileInfo : public ReversionControl {
   std::string ToString() const;
 
  private:
-  std::string m_FileName;
-  std::string m_ContentHash;
-  std::string m_FileMd5;
+  friend class FileIndices;
+  // Reads `line`, which lies in `buffer`, into this entry; false (with the warning) when
+  // the line is not an entry.
+  bool ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer);
+
+  std::shared_ptr<const std::string> m_Buffer;  // the load's text the fields view
+  EntryText m_FileName;
+  EntryText m_ContentHash;
+  EntryText m_FileMd5;
   std::int64_t m_Size = 0;
   OrderedNameSet m_AssetNames;
   OrderedNameSet m_DependenceFiles;
-  std::string m_LocationPath;
+  std::shared_ptr<const std::string> m_LocationPath;
 };
 using BundleFileInfoPtr = std::shared_ptr<BundleFileInfo>;
 
@@ -162,7 +207,8 @@ class FileIndices {
 
   // Appends `FromCsv(line)` when it is an entry.
   void AddLine(std::string_view line);
-  // Reads a whole index text (byte-order mark optional, any line end, stops at NUL).
+  // Reads a whole index text (byte-order mark optional, any line end, stops at NUL). The
+  // entries of one load lie in one block and view one copy of the text.
   void LoadText(std::string_view text);
   // Reads the stream from its position to its end as an index file. A read error ends the
   // reading with the warning "Load size:{0} exceptions:{1}"; entries read before it stay.
@@ -175,6 +221,9 @@ class FileIndices {
   std::string ToText() const;
 
  private:
+  // `LoadText` over a text this load then owns.
+  void LoadOwnedText(std::shared_ptr<std::string> text);
+
   std::vector<BundleFileInfoPtr> m_FileInfos;
 };
 using FileIndicesPtr = std::shared_ptr<FileIndices>;
@@ -188,7 +237,7 @@ class ResBundleIndices {
   // entry replaces an earlier one of its name in place (table order is first entry).
   void BuildBoundFileInfo(const BundleFileInfoPtr& entry);
   // Ignores an empty name; replaces an earlier asset of the name.
-  void BuildAssetInfo(const std::string& name, const std::string& fileName,
+  void BuildAssetInfo(std::string_view name, std::string_view fileName,
                       AssetInfo::StorageMode mode);
   // "Resources" entries' assets first, then each bundle's assets in table order.
   void BuildAssetFromFile();
@@ -228,17 +277,20 @@ class ResBundleIndices {
   const AssetBinding* FindAsset(std::string_view name) const;
   // Binds `asset` (owned by m_AssetOwners[owner]) to its name, replacing an earlier one.
   void PutAsset(AssetInfo* asset, std::uint32_t owner);
+  void PutAsset(AssetInfo* asset, std::uint32_t owner, std::size_t hash);
   void ReserveAssets(std::size_t count);
   void ReserveBundles(std::size_t count);
-  std::size_t FindBundlePosition(std::string_view fileName) const;  // npos when unknown
+  std::size_t FindBundlePosition(std::string_view fileName, std::size_t hash) const;  // npos when unknown
 
   std::vector<std::uint32_t> m_BundleIndex;  // position in m_BundleOrder + 1; 0: free
   std::vector<BundleFileInfoPtr> m_BundleOrder;
+  std::vector<std::size_t> m_BundleHashes;  // of each m_BundleOrder name: a probe or a rehash reads no entry
   // Asset names compare without regard to case, like asset paths everywhere else.
   std::vector<AssetSlot> m_AssetSlots;
   std::vector<AssetBinding> m_AssetBindings;  // one per name
-  // What keeps assets alive: a block of the assets one `BuildAssetFromFile` made (with the
-  // entries whose texts they view), or one asset of `BuildAssetInfo`. A handle given out is
+  // What keeps assets alive: a block of the assets one `BuildAssetFromFile` made (with one
+  // buffer of copies of their names and paths, so no later change to an entry reaches
+  // them), or one asset of `BuildAssetInfo`. A handle given out is
   // an alias of its owner.
   std::vector<std::shared_ptr<void>> m_AssetOwners;
   std::vector<BundleFileInfoPtr> m_ResourceFileInfos;

@@ -43,10 +43,11 @@ LoadFileIndicesTask::LoadFileIndicesTask(std::string appIndicesUrl, std::string 
 
 void LoadFileIndicesTask::Bind(const fv::FileIndices& indices, const std::string& location,
                                const VersionPtr& defaultVersion) {
+  const auto shared = std::make_shared<const std::string>(location);  // one text for the whole index
   for (const BundleFileInfoPtr& entry : indices.FileList()) {
     if (!entry) continue;
     if (Version::IsNullOrEmpty(entry->Version())) entry->SetVersion(defaultVersion);
-    entry->SetLocationPath(location);
+    entry->SetLocationPath(shared);
     m_resBundleIndics->BuildBoundFileInfo(entry);
   }
 }

@@ -42,7 +42,7 @@ void PatchFileIndicesTask::ThreadFunc() {
   auto& list = current.FileList();
   StringKeyMap<std::size_t> lastByName;  // file name -> position of its last entry
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i]) lastByName[list[i]->FileName()] = i;
+    if (list[i]) lastByName[std::string(list[i]->FileName())] = i;
   }
   for (const BundleFileInfoPtr& entry : m_FileIndices->FileList()) {
     if (!entry) continue;
@@ -50,7 +50,7 @@ void PatchFileIndicesTask::ThreadFunc() {
     if (found != lastByName.end()) {
       list[found->second] = entry;
     } else {
-      lastByName[entry->FileName()] = list.size();
+      lastByName.emplace(std::string(entry->FileName()), list.size());
       list.push_back(entry);
     }
   }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/exception_log.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/scene_object.h"
-#include "platform/core/thread_pool.h"
 #include "platform/core/time.h"
 
 namespace fv::QNSDK::Util {
@@ -167,7 +167,8 @@ void LoomUtil::AddFrameQueue(Action action) { State().frameQueue.push_back(std::
 void LoomUtil::RunAsync(Action action) {
   Initialize();
   if (!action) return;
-  platform::ThreadPool::Shared().Post([action = std::move(action)] { WorkerBody(action, nullptr); });
+  // Engine work: on the virtual clock the frame after this one sees the action over.
+  platform::EngineWork::Post("LoomUtil.RunAsync", [action = std::move(action)] { WorkerBody(action, nullptr); });
 }
 
 std::future<bool> LoomUtil::RunTask(Action action) {
@@ -175,8 +176,8 @@ std::future<bool> LoomUtil::RunTask(Action action) {
   if (!action) return Cancelled();
   auto completion = std::make_shared<std::promise<bool>>();
   std::future<bool> task = completion->get_future();
-  if (!platform::ThreadPool::Shared().Post(
-          [action = std::move(action), completion] { WorkerBody(action, completion); })) {
+  if (!platform::EngineWork::Post("LoomUtil.RunTask",
+                                  [action = std::move(action), completion] { WorkerBody(action, completion); })) {
     // A stopped pool never runs it: the task says so instead of hanging.
     completion->set_exception(std::make_exception_ptr(TaskCanceledException()));
   }

@@ -61,11 +61,14 @@ class LoomUtil : public platform::Component {
   static void RunOnUI(Action action);
   // Main thread. Appends to the one-action-per-frame queue.
   static void AddFrameQueue(Action action);
-  // Any thread. Runs the action on the shared thread pool; a throw is written as an error
-  // line. A null action is ignored.
+  // Any thread. Runs the action on the shared thread pool as engine work (engine_work.h: on
+  // the virtual clock an action a frame starts is over before the next frame begins); a
+  // throw is written as an error line. A null action is ignored.
   static void RunAsync(Action action);
   // Any thread. As `RunAsync`; the task is true once the action ran, faulted with what it
-  // threw, or cancelled (TaskCanceledException) at once for a null action.
+  // threw, or cancelled (TaskCanceledException) at once for a null action. Started on the
+  // main thread inside a frame, the action is held to the frame's end: blocking on the task
+  // there needs `EngineWork::ReleaseHeld()` first.
   [[nodiscard]] static std::future<bool> RunTask(Action action);
   // Main thread. Runs the action in the first step of a routine on `Current()`, so before
   // this returns; the task is true, or faulted with what the action threw (also logged).

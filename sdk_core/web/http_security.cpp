@@ -7,9 +7,9 @@
 
 #include "platform/core/application.h"
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/frame_hooks.h"
 #include "platform/core/main_thread_dispatcher.h"
-#include "platform/core/thread_pool.h"
 #include "platform/core/time.h"
 #include "platform/io/web_request_security.h"
 #include "sdk_core/web/aes_util.h"
@@ -196,7 +196,9 @@ void GenerateLocalPair(const std::string& serverKey) {
   s.aesGetState = AesGetState::running;
   const int bits = RSAUtil::LargestKeyBitsFor(RSAUtil::getInstance(serverKey, false).ModulusBytes());
   const std::uint64_t epoch = s.epoch;
-  platform::ThreadPool::Shared().Post([epoch, bits, serverKey] {
+  // Engine work: on the virtual clock the pair is in the frame after the one that asked,
+  // however long the generation takes.
+  platform::EngineWork::Post("HttpSecurity key pair", [epoch, bits, serverKey] {
     std::shared_ptr<RsaKeyPair> pair;
     std::string error;
     try {

@@ -17,6 +17,8 @@
 namespace fv::tools {
 namespace {
 
+std::vector<std::string> Names(const OrderedNameSet& set) { return {set.begin(), set.end()}; }
+
 namespace fs = std::filesystem;
 using platform::AssetBundle;
 using platform::Ref;
@@ -80,7 +82,7 @@ TEST_F(PackContentTest, ShippedFolderAndUpdateTreeReadBack) {
   ASSERT_EQ(indices.FileList().size(), 4u);
   const BundleFileInfoPtr& resources = indices.FileList()[0];
   EXPECT_TRUE(resources->IsResourceFile());
-  EXPECT_EQ(resources->AssetNames().Items(),
+  EXPECT_EQ(Names(resources->AssetNames()),
             (std::vector<std::string>{"Version/AppVersion.bytes", "config.bytes"}));
   EXPECT_EQ(test::TempDir::Read(m_Dir / "out/Resources/Version/AppVersion.bytes"), "1.0.0\n");
 
@@ -102,14 +104,14 @@ TEST_F(PackContentTest, ShippedFolderAndUpdateTreeReadBack) {
     std::vector<std::string> expected;
     for (const std::string& path : bundle->GetAllAssetNames())
       expected.push_back(IndexAssetName(path, "assets/fernvale"));
-    EXPECT_EQ(entry->AssetNames().Items(), expected);
+    EXPECT_EQ(Names(entry->AssetNames()), expected);
     // Served under the same stored name with the same bytes.
     const fs::path served =
         m_Dir / "server/Android_1.2.3" / StoredFileName(entry->FileName(), entry->ContentHash());
     EXPECT_EQ(test::TempDir::Read(served), test::TempDir::Read(stored));
   }
   EXPECT_TRUE(indices.FileList()[1]->Dependences().empty());
-  EXPECT_EQ(indices.FileList()[3]->Dependences().Items(),
+  EXPECT_EQ(Names(indices.FileList()[3]->Dependences()),
             (std::vector<std::string>{"bin.x", "local.x"}));
 
   const std::string md5 = FileUtil::StringMD5(indexBytes);
@@ -136,7 +138,7 @@ TEST_F(PackContentTest, ConventionalLayoutAndPlatform) {
   EXPECT_TRUE(m_Err.str().empty()) << m_Err.str();
   const FileIndices indices = ReadIndex(m_Dir / "out/Version/FileIndex.bytes");
   std::vector<std::string> names;
-  for (const BundleFileInfoPtr& entry : indices.FileList()) names.push_back(entry->FileName());
+  for (const BundleFileInfoPtr& entry : indices.FileList()) names.emplace_back(entry->FileName());
   EXPECT_EQ(names, (std::vector<std::string>{"Resources", "ui.x", "atlas.x", "bin.x", "local.x"}));
   EXPECT_EQ(m_Out.str().find("remote"), std::string::npos);
 

@@ -303,7 +303,7 @@ TEST_F(DynamicUpdateTest, FilterChoosesNewAndChangedEntriesInRemoteOrder) {
     e->SetContentHash(std::move(hash));
     return e;
   };
-  const auto sameBin = entry("bin.x", bin->ContentHash());
+  const auto sameBin = entry("bin.x", std::string(bin->ContentHash()));
   const auto newFile = entry("extra.x", "1234");
   const auto changedUi = entry("ui.x", "ffff");
   DynamicUpdateProcessorAsync processor("", engine.get(), nullptr, nullptr);

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 using platform::ConsoleCapture;
 using platform::LogType;
 
-std::vector<std::string> Names(const OrderedNameSet& set) { return set.Items(); }
+std::vector<std::string> Names(const OrderedNameSet& set) { return {set.begin(), set.end()}; }
 
 BundleFileInfoPtr MakeEntry(std::string name) {
   auto entry = std::make_shared<BundleFileInfo>(std::move(name));
@@ -157,7 +157,7 @@ TEST(FileIndicesText, LineEndsMarkAndNul) {
     FileIndices index;
     index.LoadText(row.text);
     std::vector<std::string> names;
-    for (const auto& entry : index.FileList()) names.push_back(entry->FileName());
+    for (const auto& entry : index.FileList()) names.emplace_back(entry->FileName());
     EXPECT_EQ(names, row.names);
     EXPECT_EQ(capture.Messages(LogType::Warning).size(), row.warnings);
 
@@ -228,7 +228,7 @@ TEST(OrderedNameSetTest, KeepsFirstInsertionOrder) {
   EXPECT_TRUE(set.Add("b"));
   EXPECT_TRUE(set.Add("a"));
   EXPECT_FALSE(set.Add("b"));
-  EXPECT_EQ(set.Items(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(Names(set), (std::vector<std::string>{"b", "a"}));
   EXPECT_TRUE(set.Contains("a"));
   EXPECT_FALSE(set.Contains("c"));
 
@@ -322,6 +322,67 @@ TEST(ResBundleIndicesTest, NativeAssetPath) {
   EXPECT_EQ(table.GetNativeAssetPath("logo", ""), "logo");
   EXPECT_TRUE(capture.Contains("Load Not Native. Use Origin: logo"));
   EXPECT_FALSE(table.HasAssetInfo(""));
+}
+
+// Entries of a load view one buffer, and the asset table views its own copies: whatever
+// happens to the index, the entries or their name sets after a bind (names added until the
+// set's storage moves, the set replaced, the entries and the index dropped), every handle
+// still reads what it read. ASan tells a dangling view from a good one here.
+TEST(ResBundleIndicesTest, HandlesOutliveChangesAfterTheBind) {
+  auto index = std::make_unique<FileIndices>();
+  index->LoadText("\xEF\xBB\xBF"
+                  "a.x\tA\tM\t1\tart/one.png;art/two.png\tdep.x\r\nb.x\tB\tM\t2\tart/three.png\t\n");
+  ASSERT_EQ(index->FileList().size(), 2u);
+  auto table = std::make_unique<ResBundleIndices>();
+  for (const BundleFileInfoPtr& entry : index->FileList()) table->BuildBoundFileInfo(entry);
+  table->BuildAssetFromFile();
+  const AssetInfoPtr two = table->GetAssetInfo("ART/two.png");
+  const BundleFileInfoPtr a = index->FileList()[0];
+  const BundleFileInfo copy = *a;  // a value copy views the same buffer, kept alive by the copy
+  const OrderedNameSet names = a->AssetNames();
+
+  for (int i = 0; i < 100; ++i) a->AssetNames().Add("art/extra_" + std::to_string(i) + ".png");
+  a->Dependences() = OrderedNameSet();
+  a->SetContentHash("A2");
+  index.reset();
+  index = std::make_unique<FileIndices>();  // the old load's memory is reused
+
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->Name(), "art/two.png");
+  EXPECT_EQ(two->VirtualPath(), "a.x");
+  EXPECT_EQ(table->GetAssetInfo("art/one.png")->VirtualPath(), "a.x");
+  EXPECT_FALSE(table->HasAssetInfo("art/extra_0.png"));  // bound names only
+  EXPECT_EQ(a->FileName(), "a.x");
+  EXPECT_EQ(a->ContentHash(), "A2");
+  EXPECT_EQ(a->AssetNames().size(), 102u);
+  EXPECT_EQ(a->AssetNames().Items()[1], "art/two.png");
+  EXPECT_EQ(a->AssetNames().Items()[101], "art/extra_99.png");
+  EXPECT_EQ(copy.ToCsv(), "a.x\tA\tM\t1\tart/one.png;art/two.png\tdep.x");
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"art/one.png", "art/two.png"}));
+
+  // A bind after the change sees the names as they are now; the earlier handle is unchanged.
+  table->BuildAssetFromFile();
+  EXPECT_TRUE(table->HasAssetInfo("art/extra_99.png"));
+  table.reset();
+  EXPECT_EQ(two->Name(), "art/two.png");  // a handle keeps its block alive
+  EXPECT_EQ(table, nullptr);
+}
+
+// A copied set owns what the original owned, so dropping the original leaves it whole.
+TEST(OrderedNameSetTest, CopiesOwnTheirAddedNames) {
+  auto original = std::make_unique<OrderedNameSet>();
+  for (int i = 0; i < 20; ++i) original->Add("long/name/number_" + std::to_string(i) + ".prefab");
+  OrderedNameSet copy = *original;
+  OrderedNameSet assigned;
+  assigned.Add("x");
+  assigned = *original;
+  original.reset();
+  for (const OrderedNameSet* set : {&copy, &assigned}) {
+    ASSERT_EQ(set->size(), 20u);
+    EXPECT_EQ(set->Items()[19], "long/name/number_19.prefab");
+    EXPECT_TRUE(set->Contains("long/name/number_3.prefab"));
+    EXPECT_FALSE(set->Contains("x"));
+  }
 }
 
 TEST(ResBundleIndicesTest, TextListsSections) {

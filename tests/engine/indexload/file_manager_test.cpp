@@ -171,7 +171,7 @@ TEST_F(FileManagerTest, DefaultFilterDownload) {
     SCOPED_TRACE(row.name);
     ConsoleCapture capture;
     std::vector<std::string> chosen;
-    for (const auto& entry : Files().FilterDownload_CB()(row.remote)) chosen.push_back(entry->FileName());
+    for (const auto& entry : Files().FilterDownload_CB()(row.remote)) chosen.emplace_back(entry->FileName());
     EXPECT_EQ(chosen, row.chosen);
     EXPECT_TRUE(capture.Contains("FilterDownload:(local:3, remote:" + std::to_string(row.remote.size()) +
                                  ", diff:" + std::to_string(row.chosen.size()) + ")"));

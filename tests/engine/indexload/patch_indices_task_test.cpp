@@ -35,7 +35,7 @@ class PatchIndicesTaskTest : public test::IndexLoadFixture {
     FileIndices indices;
     indices.LoadText(test::TempDir::Read(IndexPath()));
     std::vector<std::string> lines;
-    for (const auto& entry : indices.FileList()) lines.push_back(entry->FileName() + ":" + entry->ContentHash());
+    for (const auto& entry : indices.FileList()) lines.push_back(std::string(entry->FileName()) + ":" + std::string(entry->ContentHash()));
     return lines;
   }
 };

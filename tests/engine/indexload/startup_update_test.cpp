@@ -71,7 +71,7 @@ TEST_F(StartUpUpdateTest, ChangedBundleIsFetchedPatchedAndLoadedFromPersistentFo
 
   engine->SetAppBundleVersion(Version::FromString("1.0.0"));
   Wait(engine->FileManager()->LoadFileIndices());
-  const std::string shippedUi = engine->FileManager()->ResIndices()->GetBundleFileInfo("ui.x")->ContentHash();
+  const std::string shippedUi(engine->FileManager()->ResIndices()->GetBundleFileInfo("ui.x")->ContentHash());
 
   // The remote index, checked against the MD5 the update check would reply with.
   auto index = Wait(engine->FileManager()->DownloadSingleFile(
@@ -83,7 +83,7 @@ TEST_F(StartUpUpdateTest, ChangedBundleIsFetchedPatchedAndLoadedFromPersistentFo
   ASSERT_TRUE(update->Success());
   ASSERT_NE(update->BundleFileInfo(), nullptr);
   std::vector<std::string> chosen;
-  for (const auto& entry : *update->BundleFileInfo()) chosen.push_back(entry->FileName());
+  for (const auto& entry : *update->BundleFileInfo()) chosen.emplace_back(entry->FileName());
   EXPECT_EQ(chosen, (std::vector<std::string>{"Resources", "ui.x"}));  // bin.x is unchanged
   for (const auto& request : server.Requests()) EXPECT_EQ(request.path.find("bin."), std::string::npos) << request.path;
 

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/component.h"
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
@@ -134,6 +136,57 @@ TEST_F(LoomUtilConcurrentTest, TasksFromManyThreadsEachComplete) {
   for (auto& t : starters) t.join();
   EXPECT_EQ(ran, kProducers * 50);
   EXPECT_EQ(completed, kProducers * 50);
+}
+
+// Each frame starts a worker action and a task whose work differs a little frame to frame;
+// on the virtual clock both are over when the next frame begins, however the pool runs.
+class WorkerStarter : public platform::Component {
+ public:
+  int missing = 0;
+  int seen = 0;
+  int unheld = 0;
+  std::atomic<int> actions{0};
+
+ protected:
+  void Update() override {
+    if (m_Task.valid()) {
+      if (m_Task.wait_for(std::chrono::seconds(0)) == std::future_status::ready && m_Task.get() &&
+          actions.load() == m_Started) {
+        ++seen;
+      } else {
+        ++missing;
+      }
+    }
+    const int n = platform::Time::frameCount();
+    auto work = [n] {
+      long sum = 0;
+      for (int i = 0; i < 2000 * (n % 5 + 1); ++i) sum += i % 3;
+      return sum;
+    };
+    ++m_Started;
+    LoomUtil::RunAsync([this, work] {
+      if (work() >= 0) ++actions;
+    });
+    m_Task = LoomUtil::RunTask([work] { (void)work(); });
+    // Held by the frame (a main-thread post in a frame waits for the frame's end).
+    if (platform::EngineWork::holdingCount() < 2) ++unheld;
+  }
+
+ private:
+  std::future<bool> m_Task;
+  int m_Started = 0;
+};
+
+TEST_F(LoomUtilConcurrentTest, WorkerActionsAreOverBeforeTheNextVirtualFrame) {
+  auto* starter = platform::SceneObject::Create("starter")->AddComponent<WorkerStarter>();
+  m_Runtime.Run(40);
+  starter->set_enabled(false);
+  m_Runtime.Step();
+  EXPECT_EQ(starter->missing, 0) << "every action is seen over in the frame after the one that started it";
+  EXPECT_EQ(starter->seen, 39);
+  EXPECT_EQ(starter->unheld, 0);
+  EXPECT_EQ(starter->actions.load(), 40);
+  EXPECT_EQ(platform::EngineWork::holdingCount(), 0);
 }
 
 }  // namespace
