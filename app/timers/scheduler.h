@@ -24,8 +24,10 @@
 // Main thread only.
 
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -43,15 +45,14 @@ class Scheduler : public platform::Component {
   // Kept for the scripts; the scheduler never calls it.
   using LogCallbackExtraHandler = platform::Func<std::string>;
 
-  // One timer.
+  // One timer as a value, with its own call (the scheduler keeps its timers in a packed
+  // form of its own, below).
   class Schedule {
    public:
     Schedule(int id, ACTION_FLOAT callback, float interval, float startDelay, bool isRepeat, bool unscale);
     // Calls the callback with `dt`; a failure is swallowed and marks the timer cancelled.
     void Execute(float dt);
 
-    // What a pass reads of every timer comes first and the record is small (no text
-    // fields), so a pass streams through few cache lines.
     float passedTime = 0.0f;  // accumulated toward the next call
     float interval = 0.0f;    // a one-shot timer's delay, or a repeating one's period
     float startDelay = 0.0f;  // before the first call of a repeating timer
@@ -79,7 +80,7 @@ class Scheduler : public platform::Component {
   void SetLogCallbackExtrasHandler(LogCallbackExtraHandler handler);
 
   // Timers in the list (cancelled ones not yet removed included).
-  std::size_t Count() const { return schedules.size() - m_Dropped; }
+  std::size_t Count() const { return m_Timers.size() - m_Dropped; }
 
   // The hub's scheduler (`MainApplication.scheduler`), for the components below the hub.
   static Scheduler* Shared();
@@ -91,13 +92,51 @@ class Scheduler : public platform::Component {
   void Update() override;
 
  private:
+  using Callable = std::function<void(float)>;
+
+  // What a pass reads of a timer, 24 bytes: the walk streams through one dense array and
+  // touches nothing else until a timer is due.
+  struct Timer {
+    float passedTime;
+    float threshold;        // the start delay while `pending`, then the interval
+    const Callable* call;   // native callable in stable storage; null: call the delegate
+    int id;
+    std::uint32_t slot : 28;  // callable storage, see `m_Chunks`
+    std::uint32_t canceled : 1;
+    std::uint32_t unscale : 1;
+    std::uint32_t pending : 1;  // a repeating timer before its start delay passed
+    std::uint32_t repeat : 1;
+  };
+  // Callable storage in fixed blocks that never move, so a running callback stays in place
+  // while it adds timers; freed slots go on a free list.
+  static constexpr std::uint32_t kChunkBits = 8;
+  static constexpr std::uint32_t kChunk = 1u << kChunkBits;
+  struct Chunk {
+    Callable fn[kChunk];         // a native callable taken out of its delegate
+    ACTION_FLOAT delegate[kChunk];  // otherwise the delegate itself (script, shared, empty)
+    float interval[kChunk];      // a repeating timer's period, for when its delay passes
+  };
+  Callable& FnAt(std::uint32_t slot) { return m_Chunks[slot >> kChunkBits]->fn[slot & (kChunk - 1)]; }
+  ACTION_FLOAT& DelegateAt(std::uint32_t slot) {
+    return m_Chunks[slot >> kChunkBits]->delegate[slot & (kChunk - 1)];
+  }
+  int Add(ACTION_FLOAT callback, float threshold, float interval, bool repeat, bool unscale);
+  // Empties a slot and puts it on the free list; the callable is destroyed last, so its
+  // destructor may use the scheduler.
+  void Release(std::uint32_t slot);
+
   int id = 0;
-  // Contiguous, so a pass reads timers in order from one block; a pass compacts it as it
-  // walks (slots before the walk's write position are the kept timers).
-  std::vector<Schedule> schedules;
+  // In id order (ids only grow and the walk keeps order). A pass compacts it as it walks:
+  // slots before the walk's write position are the kept timers.
+  std::vector<Timer> m_Timers;
+  std::vector<std::unique_ptr<Chunk>> m_Chunks;
+  std::vector<std::uint32_t> m_Free;  // capacity kept at the slot count: a pass never allocates
   LogCallbackExtraHandler _LogCallbackExtraHandler;
   bool m_InPass = false;
   std::size_t m_Dropped = 0;  // during a pass: timers the walk removed, still in the vector
+  std::size_t m_Write = 0;    // during a pass: the walk's positions (see CancelTimeout)
+  std::size_t m_Read = 0;
+  std::uint64_t m_Adds = 0;   // timers ever added: the walk sees a callback's additions
 
   static inline platform::Ref<Scheduler> s_Shared;
 };

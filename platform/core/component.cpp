@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
@@ -29,6 +30,12 @@ struct Registry {
   int passes = 0;
   int scopeDepth = 0;
   std::vector<std::unique_ptr<Object>> graveyard;
+  // Per pass (Update, LateUpdate, FixedUpdate): the slots whose component has that
+  // callback, so a pass skips the others (transforms above all) without reading them. A
+  // slot leaves a list only through a missing bit, which is never cleared, or by leaving the
+  // registry; the lists are made again, between passes, after any such change.
+  std::vector<std::uint32_t> lists[3];
+  bool listsStale = true;
 };
 
 Registry& R() {
@@ -156,6 +163,7 @@ void Lifecycle::Register(Component* component) {
   Registry& r = R();
   component->m_Slot = r.all.size();
   r.all.push_back(Slot{component, 0});
+  r.listsStale = true;
   Sync(component);
 }
 
@@ -182,12 +190,15 @@ void Lifecycle::Compact() {
   }
   r.all.resize(w);
   r.holes = 0;
+  r.listsStale = true;
 }
 
 std::size_t Lifecycle::ComponentCount() { return R().all.size() - R().holes; }
 
 void Lifecycle::MarkMissing(Component* component, SlotBits bit) {
-  if (component->m_Slot != kNoSlot) R().all[component->m_Slot].bits |= bit;
+  if (component->m_Slot == kNoSlot) return;
+  R().all[component->m_Slot].bits |= bit;
+  R().listsStale = true;
 }
 
 void Lifecycle::Sync(Component* c) {
@@ -262,20 +273,55 @@ void Lifecycle::RunStart() {
   Compact();
 }
 
+namespace {
+// The pass of one callback: like ForEachSlot(kRunning | missing, kRunning), over the list of
+// slots that have the callback. Between passes a stale list is made again first; a pass
+// nested in another one walks all slots instead.
+template <class F>
+void ForEachListed(int which, unsigned char missing, F&& f) {
+  Registry& r = R();
+  const unsigned char mask = static_cast<unsigned char>(Lifecycle::kRunning | missing);
+  if (r.listsStale && r.passes == 0) {
+    constexpr unsigned char kBits[3] = {Lifecycle::kNoUpdate, Lifecycle::kNoLateUpdate, Lifecycle::kNoFixedUpdate};
+    for (int l = 0; l < 3; ++l) {
+      r.lists[l].clear();
+      for (std::size_t i = 0; i < r.all.size(); ++i) {
+        if (r.all[i].component && !(r.all[i].bits & kBits[l])) r.lists[l].push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    r.listsStale = false;
+  }
+  if (r.listsStale) {
+    ForEachSlot(mask, Lifecycle::kRunning, std::forward<F>(f));
+    return;
+  }
+  CallbackScope scope;
+  ++r.passes;
+  // Not made again while a pass runs, so the list stays as it is under this walk.
+  const std::vector<std::uint32_t>& list = r.lists[which];
+  const std::size_t count = list.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    // Components are heap objects of their own: ask for one a few turns ahead.
+    if (k + 8 < count) __builtin_prefetch(r.all[list[k + 8]].component);
+    const Slot slot = r.all[list[k]];
+    if (slot.component && (slot.bits & mask) == Lifecycle::kRunning) f(slot.component);
+  }
+  --r.passes;
+}
+}  // namespace
+
 void Lifecycle::RunUpdate() {
-  ForEachSlot(kRunning | kNoUpdate, kRunning, [](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
+  ForEachListed(0, kNoUpdate, [](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
   Compact();
 }
 
 void Lifecycle::RunLateUpdate() {
-  ForEachSlot(kRunning | kNoLateUpdate, kRunning,
-              [](Component* c) { Call(c, "LateUpdate", [c] { c->LateUpdate(); }); });
+  ForEachListed(1, kNoLateUpdate, [](Component* c) { Call(c, "LateUpdate", [c] { c->LateUpdate(); }); });
   Compact();
 }
 
 void Lifecycle::RunFixedUpdate() {
-  ForEachSlot(kRunning | kNoFixedUpdate, kRunning,
-              [](Component* c) { Call(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
+  ForEachListed(2, kNoFixedUpdate, [](Component* c) { Call(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
   Compact();
 }
 

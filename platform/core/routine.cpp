@@ -1,7 +1,20 @@
 #include "platform/core/routine.h"
 
+#include <algorithm>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Free blocks are poisoned, so a use after free of a frame is still caught.
+#define FV_ROUTINE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define FV_ROUTINE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define FV_ROUTINE_POISON(p, n) ((void)(p), (void)(n))
+#define FV_ROUTINE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "platform/core/async_operation.h"
 #include "platform/core/component.h"
@@ -34,6 +47,11 @@ struct Scheduler {
   int passes = 0;               // passes over `slots` in progress
   int endOfFrameWaits = 0;      // end-of-frame waits recorded since the last end-of-frame pass
   std::size_t finished = 0;     // ended routines still in `slots`
+  // What lets a frame skip the pass over `slots`: the waits tested every frame, and lower
+  // bounds of the timed waits' targets (exact after a pass, lowered by every new wait).
+  std::size_t untimed = 0;
+  double nextSeconds = std::numeric_limits<double>::infinity();
+  double nextRealtime = std::numeric_limits<double>::infinity();
 };
 
 Scheduler& S() {
@@ -42,6 +60,56 @@ Scheduler& S() {
 }
 
 WaitSlot& SlotOf(const RoutineEntry* entry) { return S().slots[entry->slot]; }
+
+// Size classes of 64 bytes up to 1 KiB; larger frames use the heap as usual. Blocks are
+// carved from 64 KiB slabs that are never returned (a program's routine memory reaches its
+// peak and stays there); freed blocks go on their class's free list.
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = 16;
+constexpr std::size_t kSlabBytes = 64 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct RoutinePool {
+  std::mutex mutex;
+  FreeBlock* free[kClasses] = {};
+  std::vector<void*> slabs;  // kept reachable, so a leak check sees them as in use
+};
+
+RoutinePool& Pool() {
+  static RoutinePool* pool = new RoutinePool;  // never destroyed: frames may outlive statics
+  return *pool;
+}
+
+// std::allocate_shared's allocator for the routine records.
+template <class T>
+struct RoutineAllocator {
+  using value_type = T;
+  RoutineAllocator() = default;
+  template <class U>
+  RoutineAllocator(const RoutineAllocator<U>&) {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) { return static_cast<T*>(detail::AllocateRoutineMemory(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { detail::FreeRoutineMemory(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const RoutineAllocator<U>&) const {
+    return true;
+  }
+};
+
+// Waits the pass must test every frame (all but the timed ones and end of frame).
+bool Untimed(WaitKind kind) {
+  return kind != WaitKind::None && kind != WaitKind::Seconds && kind != WaitKind::Realtime &&
+         kind != WaitKind::EndOfFrame;
+}
+
+// Every change of a slot's kind goes through here, to keep the count of untimed waits.
+void SetKind(WaitSlot& slot, WaitKind kind) {
+  Scheduler& s = S();
+  s.untimed = s.untimed + Untimed(kind) - Untimed(slot.kind);
+  slot.kind = kind;
+}
 
 // Marks a pass over the slots, so that nothing is erased under it.
 struct PassScope {
@@ -52,10 +120,53 @@ struct PassScope {
 
 namespace detail {
 
+void* AllocateRoutineMemory(std::size_t size) {
+  const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
+  if (cls == 0 || cls > kClasses) return ::operator new(size);
+  RoutinePool& pool = Pool();
+  std::lock_guard lock(pool.mutex);
+  FreeBlock*& head = pool.free[cls - 1];
+  if (!head) {
+    const std::size_t bytes = cls * kClassBytes;
+    pool.slabs.reserve(pool.slabs.size() + 1);
+    auto* slab = static_cast<char*>(::operator new(kSlabBytes));
+    pool.slabs.push_back(slab);
+    // Handed out from the slab's start, so blocks made one after another are neighbours.
+    for (std::size_t at = kSlabBytes / bytes; at > 0; --at) {
+      auto* block = reinterpret_cast<FreeBlock*>(slab + (at - 1) * bytes);
+      block->next = head;
+      head = block;
+    }
+    FV_ROUTINE_POISON(slab, kSlabBytes / bytes * bytes);
+  }
+  FreeBlock* block = head;
+  FV_ROUTINE_UNPOISON(block, sizeof(FreeBlock));
+  head = block->next;
+  FV_ROUTINE_UNPOISON(block, cls * kClassBytes);
+  return block;
+}
+
+void FreeRoutineMemory(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
+  if (cls == 0 || cls > kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  RoutinePool& pool = Pool();
+  std::lock_guard lock(pool.mutex);
+  FV_ROUTINE_POISON(p, cls * kClassBytes);
+  auto* block = static_cast<FreeBlock*>(p);
+  FV_ROUTINE_UNPOISON(block, sizeof(FreeBlock));
+  block->next = pool.free[cls - 1];
+  FV_ROUTINE_POISON(block, sizeof(FreeBlock));
+  pool.free[cls - 1] = block;
+}
+
 void RoutinePromiseBase::WaitFrames(WaitKind kind, std::coroutine_handle<> self) {
   entry->current = self;
   WaitSlot& slot = SlotOf(entry);
-  slot.kind = kind;
+  SetKind(slot, kind);
   slot.frame = Time::frameCount();
   if (kind == WaitKind::EndOfFrame) ++S().endOfFrameWaits;
 }
@@ -66,7 +177,16 @@ void RoutinePromiseBase::WaitTime(WaitKind kind, double seconds, std::coroutine_
     return;
   }
   WaitFrames(kind, self);
-  SlotOf(entry).until = (kind == WaitKind::Seconds ? Time::time() : Time::realtimeSinceStartup()) + seconds;
+  Scheduler& s = S();
+  if (kind == WaitKind::Seconds) {
+    const double until = Time::time() + seconds;
+    SlotOf(entry).until = until;
+    s.nextSeconds = std::min(s.nextSeconds, until);
+  } else {
+    const double until = Time::realtimeSinceStartup() + seconds;
+    SlotOf(entry).until = until;
+    s.nextRealtime = std::min(s.nextRealtime, until);
+  }
 }
 
 void RoutinePromiseBase::WaitTest(WaitKind kind, bool (*test)(void*), void* context, std::coroutine_handle<> self) {
@@ -118,7 +238,7 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
                    (owner->IsDestroyed() ? std::string() : owner->sceneObject().name()) + "' is inactive!");
     return {};
   }
-  auto entry = std::make_shared<RoutineEntry>();
+  auto entry = std::allocate_shared<RoutineEntry>(RoutineAllocator<RoutineEntry>());
   Routine::Handle handle = std::exchange(routine.m_Handle, {});
   handle.promise().entry = entry.get();
   entry->root = handle;
@@ -142,7 +262,7 @@ void Routines::Resume(RoutineEntry& e) {
 }
 
 void Routines::ResumeInScope(RoutineEntry& e) {
-  SlotOf(&e).kind = WaitKind::None;
+  SetKind(SlotOf(&e), WaitKind::None);
   e.running = true;
   e.current.resume();
   e.running = false;
@@ -164,7 +284,7 @@ void Routines::Finish(RoutineEntry& e) {
   if (e.finished) return;
   e.finished = true;
   ++S().finished;
-  SlotOf(&e).kind = WaitKind::None;
+  SetKind(SlotOf(&e), WaitKind::None);
   Unlink(e);
   // Destroying the frame runs the routine's destructors, which may start or stop routines.
   std::coroutine_handle<> root = std::exchange(e.root, {});
@@ -202,11 +322,20 @@ std::size_t Routines::RunningCount() { return S().slots.size() - S().finished; }
 
 void Routines::ResumeDue() {
   Scheduler& s = S();
+  const int frame = Time::frameCount();
+  const double now = Time::time() + kTimeTolerance;
+  const double real = Time::realtimeSinceStartup() + kTimeTolerance;
+  // Nothing tested every frame and no timed wait can be due: the slots are not read at all.
+  if (s.untimed == 0 && now < s.nextSeconds && real < s.nextRealtime) {
+    Compact();
+    return;
+  }
   {
     PassScope pass;
-    const int frame = Time::frameCount();
-    const double now = Time::time() + kTimeTolerance;
-    const double real = Time::realtimeSinceStartup() + kTimeTolerance;
+    // The pass finds the bounds again from the slots it sees; waits made meanwhile (by the
+    // routines it resumes or starts) lower them as they are made.
+    s.nextSeconds = std::numeric_limits<double>::infinity();
+    s.nextRealtime = std::numeric_limits<double>::infinity();
     // Routines started during the pass wait for the next frame: only the slots present at
     // the start are visited. Slots are read by index: a start may grow the vector.
     const std::size_t count = s.slots.size();
@@ -214,30 +343,41 @@ void Routines::ResumeDue() {
     // for the pass (and, in a frame, for the frame) to end before its memory goes.
     detail::CallbackScope scope;
     for (std::size_t i = 0; i < count; ++i) {
-      const WaitSlot& slot = s.slots[i];
-      if (slot.kind == WaitKind::None || slot.kind == WaitKind::EndOfFrame || slot.frame >= frame) continue;
-      bool due = false;
-      RoutineEntry& e = *slot.entry;
-      switch (slot.kind) {
-        case WaitKind::NextFrame: due = true; break;
-        case WaitKind::Seconds: due = now >= slot.until; break;
-        case WaitKind::Realtime: due = real >= slot.until; break;
-        case WaitKind::Until:
-        case WaitKind::While:
-          try {
-            due = e.test(e.context) == (slot.kind == WaitKind::Until);
-          } catch (...) {
-            detail::LogCurrentException("routine wait condition");
-            Finish(e);
-            continue;
-          }
-          break;
-        case WaitKind::Operation: due = e.operation->isDone(); break;
-        case WaitKind::Routine: due = e.other->finished; break;
-        case WaitKind::None:
-        case WaitKind::EndOfFrame: break;
+      if (i + 8 < count) __builtin_prefetch(s.slots[i + 8].entry.get());
+      const WaitSlot* slot = &s.slots[i];
+      if (slot->kind == WaitKind::None || slot->kind == WaitKind::EndOfFrame) continue;
+      if (slot->frame < frame) {
+        bool due = false;
+        RoutineEntry& e = *slot->entry;
+        switch (slot->kind) {
+          case WaitKind::NextFrame: due = true; break;
+          case WaitKind::Seconds: due = now >= slot->until; break;
+          case WaitKind::Realtime: due = real >= slot->until; break;
+          case WaitKind::Until:
+          case WaitKind::While:
+            try {
+              due = e.test(e.context) == (slot->kind == WaitKind::Until);
+            } catch (...) {
+              detail::LogCurrentException("routine wait condition");
+              Finish(e);
+              continue;
+            }
+            break;
+          case WaitKind::Operation: due = e.operation->isDone(); break;
+          case WaitKind::Routine: due = e.other->finished; break;
+          case WaitKind::None:
+          case WaitKind::EndOfFrame: break;
+        }
+        if (due) {
+          ResumeInScope(e);
+          slot = &s.slots[i];
+        }
       }
-      if (due) ResumeInScope(e);
+      if (slot->kind == WaitKind::Seconds) {
+        s.nextSeconds = std::min(s.nextSeconds, slot->until);
+      } else if (slot->kind == WaitKind::Realtime) {
+        s.nextRealtime = std::min(s.nextRealtime, slot->until);
+      }
     }
   }
   Compact();

@@ -33,6 +33,7 @@
 // what the routine needs as parameters of a routine function instead.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -67,6 +68,12 @@ struct WaitWhile {
 };
 
 namespace detail {
+
+// Routine frames and records come from blocks kept per size class, so the frames of
+// routines started together sit together and a frame's routine pass streams through them
+// instead of jumping between heap objects. Any thread (a routine may be made anywhere).
+void* AllocateRoutineMemory(std::size_t size);
+void FreeRoutineMemory(void* p, std::size_t size) noexcept;
 
 enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, Realtime, Until, While, EndOfFrame, Operation, Routine };
 
@@ -146,6 +153,9 @@ class [[nodiscard]] Routine {
   };
 
   struct promise_type : detail::RoutinePromiseBase {
+    static void* operator new(std::size_t size) { return detail::AllocateRoutineMemory(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::FreeRoutineMemory(p, size); }
+
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }

@@ -82,6 +82,18 @@ class Delegate<R(A...)> {
   // The native callable behind this delegate, or nullptr for an empty or script one: callers
   // on a hot path (the timers) call it straight, without the target's virtual call.
   const std::function<R(A...)>* Native() const { return m_Native; }
+  // Moves the native callable out into `out` when no other delegate shares it, leaving this
+  // one empty, and gives true; otherwise (shared, script-backed or empty) gives false and
+  // leaves both as they are. Owners that keep callables in storage of their own (the timers)
+  // take them this way instead of copying them or calling through the shared target.
+  bool TakeNative(std::function<R(A...)>& out) {
+    if (!m_Native || m_Target.use_count() != 1) return false;
+    // The target was made non-const (MakeNative); only this delegate can reach it.
+    out = std::move(*const_cast<std::function<R(A...)>*>(m_Native));
+    m_Native = nullptr;
+    m_Target.reset();
+    return true;
+  }
   const void* Identity() const {
     if (!m_Target) return nullptr;
     const LuaRef* s = m_Target->Script();

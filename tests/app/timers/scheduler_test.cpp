@@ -6,7 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -197,6 +200,76 @@ TEST_F(SchedulerTest, TimersAddedDuringAPassJoinItUnlessAddedFromTheLastTimer) {
   scheduler->AddTimeout([&](float) { scheduler->AddTimeout(Recorder(fromLast), 0, false); }, 0, false);
   Frames({0.25, 0.25});
   EXPECT_EQ(fromLast, (std::vector<Call>{{3, 0.25f}}));
+}
+
+// Cancelling from a callback reaches timers the walk already moved down past removed ones
+// and timers still ahead of it.
+TEST_F(SchedulerTest, CancelFromACallbackReachesTimersBehindAndAheadOfTheWalk) {
+  std::vector<Call> behind, ahead, oneShot;
+  int behindId = 0;
+  int aheadId = 0;
+  scheduler->AddTimeout([](float) {}, 0, false);  // fires and leaves a gap before the rest
+  behindId = scheduler->AddRepeat(Recorder(behind), 0, 0.25f);
+  scheduler->AddTimeout(
+      [&](float) {
+        scheduler->CancelTimeout(behindId);
+        scheduler->CancelTimeout(aheadId);
+      },
+      0, false);
+  scheduler->AddTimeout(Recorder(oneShot), 0, false);
+  aheadId = scheduler->AddRepeat(Recorder(ahead), 0, 0.25f);
+  Frames({0.25, 0.25, 0.25});
+  EXPECT_EQ(behind, (std::vector<Call>{{1, 0}}));
+  EXPECT_TRUE(ahead.empty());
+  EXPECT_EQ(oneShot, (std::vector<Call>{{1, 0.25f}}));
+  EXPECT_EQ(scheduler->Count(), 0u);
+}
+
+// A callback that adds many timers (more than one block of callables) goes on using its own
+// captures; a delegate shared with a copy the caller keeps stays one callable with one state.
+TEST_F(SchedulerTest, RunningCallbacksStayInPlaceAndSharedDelegatesShareTheirState) {
+  std::vector<Call> added;
+  std::vector<int> seen;
+  const std::string tag = "kept across the additions";
+  std::string after;
+  scheduler->AddTimeout(
+      [&, tag](float) {
+        for (int i = 0; i < 600; ++i) scheduler->AddTimeout(Recorder(added), 0.5f, false);
+        after = tag;
+      },
+      0, false);
+  Scheduler::ACTION_FLOAT shared = [n = 0, &seen](float) mutable { seen.push_back(++n); };
+  shared(0.0f);
+  scheduler->AddTimeout(shared, 0, false);
+  Frames({0.25, 0.25});
+  EXPECT_EQ(after, tag);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(added.size(), 600u);
+  EXPECT_EQ(scheduler->Count(), 0u);
+}
+
+// Removing a timer destroys its callable; a destructor that adds a timer (or cancels one)
+// works on a consistent list, from a pass or from Clear.
+TEST_F(SchedulerTest, ACallablesDestructorMayUseTheScheduler) {
+  struct OnDestroy {
+    std::function<void()> run;
+    ~OnDestroy() { run(); }
+  };
+  std::vector<Call> fromPass, fromClear;
+  auto inPass = std::make_shared<OnDestroy>();
+  inPass->run = [&] { scheduler->AddTimeout(Recorder(fromPass), 0, false); };
+  scheduler->AddTimeout([keep = std::move(inPass)](float) {}, 0, false);
+  scheduler->AddRepeat([](float) {}, 0, 1);  // not last: the addition joins the pass
+  Frames({0.25});
+  EXPECT_EQ(fromPass, (std::vector<Call>{{1, 0.25f}}));
+
+  auto inClear = std::make_shared<OnDestroy>();
+  inClear->run = [&] { scheduler->AddTimeout(Recorder(fromClear), 0, false); };
+  scheduler->AddRepeat([keep = std::move(inClear)](float) {}, 0, 1);
+  scheduler->Clear();
+  EXPECT_EQ(scheduler->Count(), 1u) << "the timer the destructor added";
+  Frames({0.25});
+  EXPECT_EQ(fromClear, (std::vector<Call>{{2, 0.25f}}));
 }
 
 TEST_F(SchedulerTest, ScheduleExecuteSwallowsAFailureAndMarksItCancelled) {

@@ -234,5 +234,38 @@ TEST_F(LifecycleTest, UpdatesRunInCreationOrder) {
   EXPECT_EQ(Log(got.begin() + 3, got.begin() + 6), (Log{"1.Update", "2.Update", "3.Update"}));
 }
 
+// The Update pass sees what happens during it: a component turned on by one before it runs
+// in that pass, one destroyed before its turn does not, one added waits for the next
+// frame; components without Update in between change nothing.
+TEST_F(LifecycleTest, UpdatePassSeesComponentsTurnedOnDestroyedOrAddedDuringIt) {
+  class Plain : public Component {};
+  auto* a = SceneObject::Create("a")->AddComponent<Recorder>(&log, "a");
+  SceneObject::Create("plain")->AddComponent<Plain>();
+  auto* b = SceneObject::Create("b")->AddComponent<Recorder>(&log, "b");
+  auto* c = SceneObject::Create("c")->AddComponent<Recorder>(&log, "c");
+  Frame();
+  b->set_enabled(false);
+  bool acted = false;
+  a->hook = [&](Recorder&, std::string_view callback) {
+    if (callback != "Update" || acted) return;
+    acted = true;
+    b->set_enabled(true);
+    Object::DestroyImmediate(c);
+    SceneObject::Create("d")->AddComponent<Recorder>(&log, "d");
+  };
+  const auto updates = [&] {
+    Log got;
+    for (const std::string& line : TakeLog()) {
+      if (line.size() > 7 && line.compare(line.size() - 7, 7, ".Update") == 0) got.push_back(line);
+    }
+    return got;
+  };
+  TakeLog();
+  Frame();
+  EXPECT_EQ(updates(), (Log{"a.Update", "b.Update"}));
+  Frame();
+  EXPECT_EQ(updates(), (Log{"a.Update", "b.Update", "d.Update"}));
+}
+
 }  // namespace
 }  // namespace fv::platform::test

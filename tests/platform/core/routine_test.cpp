@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/core/async_operation.h"
 #include "platform/core/routine.h"
 #include "platform/core/time.h"
@@ -348,6 +350,41 @@ TEST_F(RoutineTest, ThrowingConditionEndsTheRoutine) {
   EXPECT_FALSE(c.isRunning());
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(capture.Messages(LogType::Exception), (std::vector<std::string>{"condition failed"}));
+}
+
+Routine LogAfter(Log& log, std::string label, float seconds, bool realtime) {
+  if (realtime) {
+    co_await WaitForSecondsRealtime(seconds);
+  } else {
+    co_await WaitForSeconds(seconds);
+  }
+  log.push_back(label + std::to_string(Time::frameCount()));
+}
+
+Routine NextFrameThenWait(Log& log, float seconds) {
+  co_await nullptr;
+  co_await WaitForSeconds(seconds);
+  log.push_back("chain" + std::to_string(Time::frameCount()));
+}
+
+// Frames where only timed waits are pending skip the routine pass; waits made during a pass,
+// by a routine it resumed, and a stopped routine with the nearest target do not change when
+// the others resume.
+TEST_F(RoutineTest, TimedWaitsResumeOnTimeWhenFramesSkipThePass) {
+  Host()->StartCoroutine(LogAfter(log, "long", 100.0f, false));
+  Coroutine early = Host()->StartCoroutine(LogAfter(log, "early", 0.03f, false));
+  Host()->StartCoroutine(NextFrameThenWait(log, 0.05f));  // from frame 1: due at 0.07
+  Host()->StartCoroutine(LogAfter(log, "real", 0.09f, true));
+  Frame();
+  Host()->StopCoroutine(early);
+  Frames(3);
+  EXPECT_EQ(TakeLog(), (Log{"chain4"}));
+  Frames(2);
+  EXPECT_EQ(TakeLog(), (Log{"real5"}));
+  Host()->StartCoroutine(LogAfter(log, "late", 0.01f, false));
+  Frame();
+  EXPECT_EQ(TakeLog(), (Log{"late7"}));
+  EXPECT_EQ(Routines::RunningCount(), 1u);
 }
 
 }  // namespace
