@@ -6,6 +6,27 @@
 #include "platform/core/console.h"
 
 namespace fv::platform {
+namespace {
+thread_local const std::string* t_CurrentName = nullptr;
+}
+
+const std::string* NativeThread::CurrentName() { return t_CurrentName; }
+
+std::uint64_t NativeThread::postedCount() const {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return m_Posted;
+}
+
+std::uint64_t NativeThread::doneCount() const {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return m_Done;
+}
+
+bool NativeThread::WaitUntilDone(std::uint64_t target, std::chrono::steady_clock::time_point deadline) {
+  if (IsCurrent()) return false;
+  std::unique_lock<std::mutex> guard(m_Lock);
+  return m_Ran.wait_until(guard, deadline, [&] { return m_Done >= target; });
+}
 
 NativeThread::NativeThread(std::string name) : m_Name(std::move(name)) {
   m_Thread = std::thread([this] { Loop(); });
@@ -62,6 +83,7 @@ bool NativeThread::accepting() const {
 }
 
 void NativeThread::Loop() {
+  t_CurrentName = &m_Name;
   std::unique_lock<std::mutex> guard(m_Lock);
   for (;;) {
     m_Wake.wait(guard, [&] { return m_Stopping || !m_Queue.empty(); });

@@ -14,6 +14,7 @@
 // must not be one of its own jobs; the host keeps every thread until it has joined it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,15 @@ class NativeThread {
   const std::string& name() const { return m_Name; }
   // True on this thread (inside one of its jobs).
   bool IsCurrent() const { return std::this_thread::get_id() == m_Id; }
+  // The name of the native thread the caller runs on, or null off every native thread.
+  static const std::string* CurrentName();
+
+  // Jobs accepted and jobs finished so far; equal when the thread is idle.
+  std::uint64_t postedCount() const;
+  std::uint64_t doneCount() const;
+  // Waits until `target` jobs have finished or `deadline` passes; true when they have. From
+  // one of the thread's own jobs it returns false at once.
+  bool WaitUntilDone(std::uint64_t target, std::chrono::steady_clock::time_point deadline);
 
  private:
   void Loop();
