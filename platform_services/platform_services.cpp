@@ -10,11 +10,13 @@
 #include "platform/native/java_bridge.h"
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
+#include "platform/native/simulated_sdks.h"
 
 namespace fv::services {
 
 void RegisterPlatformServices() {
   platform::JavaCallRecorder::SetPrinting(true);
+  platform::SimulatedSdks::Start(platform::SimulationMode::Automatic);
   PlatformDelegates::Register(AllRecordingFactories());
   CrashManager::SetPlatform(std::make_shared<RecordingCrashPlatform>());
   DcManager::SetInstance(std::make_shared<RecordingDcManager>());

@@ -553,6 +553,13 @@ int JavaProxy::EscapedExceptions() { return g_ProxyEscapes.load(); }
 
 void JavaProxy::ResetEscapedExceptionsForTests() { g_ProxyEscapes = 0; }
 
+std::optional<std::string> JavaJsonText(const JavaValue& value) {
+  if (value.kind() != JavaValue::Kind::Object || value.AsProxy()) return std::nullopt;
+  auto state = value.AsObject()->Native<JsonState>();
+  if (!state) return std::nullopt;
+  return state->value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::string JavaSignature(const JavaArgs& args) {
   std::string out = "(";
   for (const JavaValue& arg : args) out += arg.Descriptor();

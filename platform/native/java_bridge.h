@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -274,6 +275,10 @@ class JavaProxy : public std::enable_shared_from_this<JavaProxy> {
   const std::uint64_t m_Id;
   std::vector<Bound> m_Methods;  // written only before the proxy is shared
 };
+
+// For Java-side bodies: the text of an "org.json.JSONObject" value, without a record;
+// nullopt for null or any other value.
+std::optional<std::string> JavaJsonText(const JavaValue& value);
 
 // Text of "(ZLjava/lang/String;)" for these arguments, as in the messages.
 std::string JavaSignature(const JavaArgs& args);

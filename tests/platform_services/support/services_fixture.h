@@ -17,6 +17,7 @@
 #include "platform/native/java_bridge.h"
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
+#include "platform/native/simulated_sdks.h"
 #include "platform_services/common/facade_resets.h"
 #include "sdk_core/loom/loom_util.h"
 
@@ -42,6 +43,7 @@ class ServicesFixture : public ::testing::Test {
     EXPECT_EQ(platform::NativeSdkHost::ThreadCount(), 0);
     QNSDK::Util::LoomUtil::ClearForTests();
     FacadeResets::ResetAll();
+    platform::SimulatedSdks::ResetForTests();
     platform::JavaVm::ResetForTests();
     platform::JavaCallRecorder::Clear();
     platform::JavaProxy::ResetEscapedExceptionsForTests();
