@@ -35,7 +35,10 @@ class ServicesFixture : public ::testing::Test {
     platform::JavaProxy::ResetEscapedExceptionsForTests();
   }
 
-  void TearDown() override {
+  void TearDown() override { TearDownServices(); }
+
+  // The teardown; idempotent, so a test may run it itself to see what the next test sees.
+  void TearDownServices() {
     platform::NativeSdkHost::DrainAll();
     EXPECT_EQ(platform::NativeSdkHost::EscapedExceptions(), expectedJobEscapes);
     EXPECT_EQ(platform::JavaProxy::EscapedExceptions(), expectedProxyEscapes);
