@@ -33,6 +33,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
+#include "platform_services/platform_services.h"
 #include "presentation/presentation_services.h"
 #include "tools/command_help.h"
 
@@ -195,7 +196,10 @@ void RegisterProgramServices() {
   platform::RegisterMediaComponentTypes();
   RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
-  InstallLaunchServices();
+  // The platform services bring the delegates (their recording stand-ins until each facade
+  // exists) and the simulated native SDKs.
+  InstallLaunchServices(LaunchServices{.recordingDelegates = false});
+  services::RegisterPlatformServices();
 }
 
 }  // namespace
@@ -230,6 +234,10 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   struct StopWorkers {
     ~StopWorkers() { ThreadPool::Shared().Stop(); }
   } stopWorkers;
+  // Every native SDK thread is joined before the runtime and the statics its jobs use go.
+  struct StopSdks {
+    ~StopSdks() { services::ShutdownPlatformServices(); }
+  } stopSdks;
   if (o.fixedStep) Time::set_fixedDeltaTime(*o.fixedStep);
   SceneManager::RegisterScene(kLaunchSceneName, [](Scene& scene) { BuildLaunchScene(scene); });
   SceneManager::LoadSceneAsync(kLaunchSceneName);

@@ -183,13 +183,13 @@ void Launcher::OnVersionLoaded(SysObject* sender) {
   ApplyVersions(sender);
   if (!m_EngineSystem->DynamicUpdateEnabled()) {
     OnDynamicUpdateFinished(true);
-    MainApplication::Instance()->DcBI_Loading(3, static_cast<float>(GameConst::DynamicSize));
+    MainApplication::Instance()->DcBI_Loading(3, GameConst::DynamicSize);
     return;
   }
   StartDynamicUpdate(
       Rules::GetUpdateUrl(GameConst::DynUpdateUrl()), m_EngineSystem.get(),
       Guarded([](Launcher& l, bool success) {
-        MainApplication::Instance()->DcBI_Loading(3, static_cast<float>(GameConst::DynamicSize));
+        MainApplication::Instance()->DcBI_Loading(3, GameConst::DynamicSize);
         if (l.m_LoadingView) l.m_LoadingView->SetFinished();
         l.OnDynamicUpdateFinished(success);
       }),

@@ -210,7 +210,7 @@ void MainApplication::DcEx(const std::string& name, const std::string& val) {
   DcBI(name, val);
 }
 
-void MainApplication::DcBI_Loading(int step, float updateSize) {
+void MainApplication::DcBI_Loading(int step, int updateSize) {
   if (IQnDelegate* d = qnDelegate.Get()) d->LogLoadingEvent(step, updateSize);
   if (IThinkingDataDelegate* d = thinkingDataDelegate.Get()) d->LogLoadingEvent(step, updateSize);
 }
@@ -320,7 +320,7 @@ void MainApplication::Bind(platform::LuaEnv& env) {
       .Method("Dc", [](MainApplication& m, const S& n, const S& v) { m.Dc(n, v); })
       .Method("DcBI", [](MainApplication& m, const S& n, const S& v) { m.DcBI(n, v); })
       .Method("DcEx", [](MainApplication& m, const S& n, const S& v) { m.DcEx(n, v); })
-      .Method("DcBI_Loading", [](MainApplication& m, int step, float size) { m.DcBI_Loading(step, size); })
+      .Method("DcBI_Loading", [](MainApplication& m, int step, int size) { m.DcBI_Loading(step, size); })
       .Method("CheckExceptThreshold", [](MainApplication& m) { return m.CheckExceptThreshold(); })
       .Method("GameClientQuit", [](MainApplication& m, bool force) { m.GameClientQuit(force); });
 }

@@ -91,7 +91,7 @@ class MainApplication : public SingletonNotMono<MainApplication> {
   void Dc(const std::string& name, const std::string& val);
   void DcBI(const std::string& name, const std::string& value);
   void DcEx(const std::string& name, const std::string& val);
-  void DcBI_Loading(int step, float updateSize);
+  void DcBI_Loading(int step, int updateSize);
 
   // The error-report rate limit: false without the maker's SDK; otherwise true (and the
   // window restarts) when the whole seconds since the last passing check exceed its

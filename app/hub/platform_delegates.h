@@ -17,14 +17,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/containers/ordered_string_map.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
 
 namespace fv {
 
-// Analytics events carry text parameters.
-using EventParameters = std::map<std::string, std::string>;
+// Analytics events carry text parameters, in the order the caller gave them (the services
+// receive and print them in that order).
+using EventParameters = OrderedStringMap<std::string>;
 
 // A component delegate as the hub holds it: the interface while its component lives.
 template <class I>
@@ -53,14 +55,14 @@ class IQnDelegate {
   // the attribution channel. Reports no failure.
   virtual void LogEvent(const std::string& eventName, const EventParameters& parameters, bool appsfly) = 0;
   // The "loading" event of a boot step (`updateSize`: megabytes fetched by the update).
-  virtual void LogLoadingEvent(int step, float updateSize) = 0;
+  virtual void LogLoadingEvent(int step, int updateSize) = 0;
 };
 
 // The second analytics SDK.
 class IThinkingDataDelegate {
  public:
   virtual ~IThinkingDataDelegate() = default;
-  virtual void LogLoadingEvent(int step, float updateSize) = 0;
+  virtual void LogLoadingEvent(int step, int updateSize) = 0;
 };
 
 // The crash-reporting and analytics platform. Once its dependencies resolve it switches

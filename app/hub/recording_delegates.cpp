@@ -34,11 +34,11 @@ void RecordingQnDelegate::LogEvent(const std::string& eventName, const EventPara
   Record(calls, "event:" + eventName + "{" + JoinParameters(parameters) + "}" + (appsfly ? "+af" : ""), "QnDelegate");
 }
 
-void RecordingQnDelegate::LogLoadingEvent(int step, float updateSize) {
+void RecordingQnDelegate::LogLoadingEvent(int step, int updateSize) {
   Record(calls, "loading:" + std::to_string(step) + "/" + std::to_string(updateSize), "QnDelegate");
 }
 
-void RecordingThinkingDataDelegate::LogLoadingEvent(int step, float updateSize) {
+void RecordingThinkingDataDelegate::LogLoadingEvent(int step, int updateSize) {
   Record(calls, "loading:" + std::to_string(step) + "/" + std::to_string(updateSize), "ThinkingDataDelegate");
 }
 

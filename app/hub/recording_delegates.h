@@ -46,14 +46,14 @@ class RecordingQnDelegate : public platform::Component, public IQnDelegate {
   float exceptThreshold() const override { return threshold; }
   void SetExceptFrequency(float value) override { threshold = value; }
   void LogEvent(const std::string& eventName, const EventParameters& parameters, bool appsfly) override;
-  void LogLoadingEvent(int step, float updateSize) override;
+  void LogLoadingEvent(int step, int updateSize) override;
   float threshold = 0;
   std::vector<std::string> calls;
 };
 
 class RecordingThinkingDataDelegate : public platform::Component, public IThinkingDataDelegate {
  public:
-  void LogLoadingEvent(int step, float updateSize) override;
+  void LogLoadingEvent(int step, int updateSize) override;
   std::vector<std::string> calls;
 };
 

@@ -9,6 +9,7 @@
 // synchronised.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,11 @@ class OrderedStringMap {
 
   OrderedStringMap() = default;
   explicit OrderedStringMap(std::size_t capacity) { reserve(capacity); }
+  // Entries in the given order; a repeated key keeps its first place and its last value.
+  OrderedStringMap(std::initializer_list<std::pair<std::string, V>> entries) {
+    reserve(entries.size());
+    for (const auto& [key, value] : entries) insert_or_assign(key, value);
+  }
 
   std::size_t size() const { return m_Entries.size(); }
   bool empty() const { return m_Entries.empty(); }

@@ -93,11 +93,20 @@ int EngineWork::AddSource(Source source) {
 
 void EngineWork::RemoveSource(int id) { Registry::Get().sources.erase(id); }
 
-void EngineWork::BeginHolding() { Registry::Get().holdPosts.store(true); }
+void EngineWork::BeginHolding() {
+  Registry& r = Registry::Get();
+  r.holdPosts.store(true);
+  for (auto& [id, source] : r.sources) {
+    if (source.beginHolding) source.beginHolding();
+  }
+}
 
 void EngineWork::ReleaseHeld() {
   Registry& r = Registry::Get();
   r.holdPosts.store(false);
+  for (auto& [id, source] : r.sources) {
+    if (source.releaseHeld) source.releaseHeld();
+  }
   std::vector<std::function<void()>> held;
   held.swap(r.held);
   for (std::function<void()>& job : held) ThreadPool::Shared().Post(std::move(job));

@@ -52,6 +52,11 @@ class EngineWork {
     std::function<std::vector<std::string>()> running;
     // The hold limit was reached: what runs now stops holding frames.
     std::function<void()> letGo;
+    // Optional, for sources that take work from the main thread (native SDK threads): hold
+    // what the main thread hands them from `BeginHolding` until `ReleaseHeld`, as the pool's
+    // jobs are held.
+    std::function<void()> beginHolding = nullptr;
+    std::function<void()> releaseHeld = nullptr;
   };
   static int AddSource(Source source);
   static void RemoveSource(int id);

@@ -2,9 +2,11 @@
 // Owner of every simulated native SDK thread in the process.
 //
 // An SDK simulation asks the host for its thread (`CreateThread`) and keeps the shared
-// pointer. `DrainAll` waits until every thread has run what was posted to it, which the
-// program does before each frame under the virtual clock so that answers land in the same
-// frame on every run. `Shutdown` refuses new posts on every thread, drains them, then
+// pointer. `DrainAll` waits until every thread has run what was posted to it. Under the
+// virtual clock the frame loop waits for the threads as for other engine work
+// (engine_work.h): what the main thread posts during a frame is held until the frame is
+// over, and the next frame begins once every thread has run what it was given (up to the
+// runtime's hold limit), so answers land in the same frame on every run. `Shutdown` refuses new posts on every thread, drains them, then
 // joins them in reverse creation order (a later SDK may post to an earlier one while it
 // drains) and forgets them: an SDK still holding its pointer gets false from `Post`. The
 // program calls `Shutdown` before it exits and every test fixture before it ends; threads

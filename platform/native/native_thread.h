@@ -14,6 +14,7 @@
 // must not be one of its own jobs; the host keeps every thread until it has joined it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,7 +37,15 @@ class NativeThread {
   bool Post(std::function<void()> job);
 
   // Returns once every job posted before the call has run (at once when none is waiting).
+  // Releases held posts first.
   void Drain();
+
+  // While on, jobs the main thread posts wait in a held list (accepted, not yet queued) until
+  // `ReleaseHeld`: under the virtual clock the runtime holds them for the length of a frame,
+  // so no frame sees native work it started itself. Process-wide.
+  static void SetHoldingMainThreadPosts(bool holding);
+  // Queues this thread's held jobs, in their posting order.
+  void ReleaseHeld();
 
   // From now on `Post` returns false; jobs already queued still run.
   void RefusePosts();
@@ -52,16 +61,26 @@ class NativeThread {
   const std::string& name() const { return m_Name; }
   // True on this thread (inside one of its jobs).
   bool IsCurrent() const { return std::this_thread::get_id() == m_Id; }
+  // The name of the native thread the caller runs on, or null off every native thread.
+  static const std::string* CurrentName();
+
+  // Jobs accepted and jobs finished so far; equal when the thread is idle.
+  std::uint64_t postedCount() const;
+  std::uint64_t doneCount() const;
+  // Waits until `target` jobs have finished or `deadline` passes; true when they have. From
+  // one of the thread's own jobs it returns false at once.
+  bool WaitUntilDone(std::uint64_t target, std::chrono::steady_clock::time_point deadline);
 
  private:
   void Loop();
   void RunGuarded(const std::function<void()>& job);
 
   const std::string m_Name;
-  mutable std::mutex m_Lock;         // guards m_Queue, m_Accepting, m_Stopping, m_Posted, m_Done
+  mutable std::mutex m_Lock;         // guards m_Queue, m_Held, m_Accepting, m_Stopping, m_Posted, m_Done
   std::condition_variable m_Wake;    // the thread: a job arrived or stop was asked
   std::condition_variable m_Ran;     // Drain: a job finished
   std::deque<std::function<void()>> m_Queue;
+  std::deque<std::function<void()>> m_Held;  // main-thread posts while holding
   bool m_Accepting = true;
   bool m_Stopping = false;
   std::uint64_t m_Posted = 0;        // jobs accepted so far

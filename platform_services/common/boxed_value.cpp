@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <system_error>
 #include <type_traits>
@@ -117,6 +118,11 @@ void BoxedValue::AppendJson(std::string& out) const {
           out += value.text;  // checked when made
         } else if constexpr (std::is_same_v<T, std::string>) {
           AppendText(out, value);
+        } else if constexpr (std::is_same_v<T, QNSDK::Plugin::DateTime>) {
+          char text[40];
+          std::snprintf(text, sizeof text, "\"%04d-%02d-%02d %02d:%02d:%02d.%03d\"", value.Year(), value.Month(),
+                        value.Day(), value.Hour(), value.Minute(), value.Second(), value.Millisecond());
+          out += text;
         } else if constexpr (std::is_same_v<T, ValueList>) {
           out += '[';
           for (std::size_t i = 0; i < value.size(); ++i) {

@@ -2,12 +2,12 @@
 // One value of the facades' "map of text to value" (`ValueDictionary`), the shape in which
 // event parameters, SDK answers and outside-service payloads travel.
 //
-// Kinds: null, bool, int, int64, float, double, decimal, text, list and map. A decimal is
-// kept as the text it was given once that text has been checked to be a plain decimal
-// number ("-12.50": sign, digits, optional fraction), so it is written exactly as given and
-// never rounded through a binary float. Date-times are not a kind yet: they join as one more
-// alternative, written as "yyyy-MM-dd HH:mm:ss.fff", when the date type moves down to the
-// platform layer.
+// Kinds: null, bool, int, int64, float, double, decimal, text, date-time, list and map. A
+// decimal is kept as the text it was given once that text has been checked to be a plain
+// decimal number ("-12.50": sign, digits, optional fraction), so it is written exactly as
+// given and never rounded through a binary float. A date-time is the SDK core's `DateTime`
+// (the layer below the facades), written as the JSON text "yyyy-MM-dd HH:mm:ss.fff" of its
+// wall-clock reading, whatever its kind.
 //
 // `ToJson` is the one JSON writer every facade uses: integers exact, floats and doubles in
 // their shortest round-trip form, decimals as given, maps in insertion order. Non-finite
@@ -26,6 +26,8 @@
 #include <variant>
 #include <vector>
 
+#include "sdk_core/util/date_util.h"
+
 namespace fv::services {
 
 class BoxedValue;
@@ -34,7 +36,7 @@ using ValueList = std::vector<BoxedValue>;
 
 class BoxedValue {
  public:
-  enum class Kind { Null, Bool, Int, Int64, Float, Double, Decimal, Text, List, Map };
+  enum class Kind { Null, Bool, Int, Int64, Float, Double, Decimal, Text, DateTime, List, Map };
 
   BoxedValue() = default;  // null
   BoxedValue(std::nullptr_t) {}
@@ -47,6 +49,7 @@ class BoxedValue {
   BoxedValue(const char* text) : m_Value(std::string(text)) {}
   BoxedValue(std::string text) : m_Value(std::move(text)) {}
   BoxedValue(std::string_view text) : m_Value(std::string(text)) {}
+  BoxedValue(const QNSDK::Plugin::DateTime& dateTime) : m_Value(dateTime) {}
   BoxedValue(ValueList list) : m_Value(std::move(list)) {}
   BoxedValue(ValueDictionary map);
 
@@ -68,6 +71,7 @@ class BoxedValue {
   const double* doubleValue() const { return std::get_if<double>(&m_Value); }
   const std::string* decimalText() const;
   const std::string* text() const { return std::get_if<std::string>(&m_Value); }
+  const QNSDK::Plugin::DateTime* dateTime() const { return std::get_if<QNSDK::Plugin::DateTime>(&m_Value); }
   const ValueList* list() const { return std::get_if<ValueList>(&m_Value); }
   ValueList* list() { return std::get_if<ValueList>(&m_Value); }
   const ValueDictionary* map() const;
@@ -101,7 +105,7 @@ class BoxedValue {
 
   // Alternatives in the order of Kind.
   std::variant<std::monostate, bool, int, std::int64_t, float, double, DecimalValue, std::string,
-               ValueList, MapBox>
+               QNSDK::Plugin::DateTime, ValueList, MapBox>
       m_Value;
 };
 

@@ -101,6 +101,9 @@ TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
     EXPECT_EQ(run.FrameOf(step.line), step.frame) << run.err;
   }
   EXPECT_EQ(run.Summary(), "ran 47 frames, 0.783 s of game time") << run.out;
+  // The platform services came up through RegisterPlatformServices and every SDK thread was
+  // joined before the exit, none with an escaped exception.
+  EXPECT_TRUE(run.Logged(" SDK threads joined, 0 escaped exceptions")) << run.err;
 }
 
 // The demo speaks the player's language.

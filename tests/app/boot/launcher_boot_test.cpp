@@ -38,7 +38,7 @@ constexpr const char* kLauncherModule = R"(
   function I_ShotcutDown(x) end
 )";
 
-const std::vector<std::string> kSteps = {"loading:2/0.000000", "loading:3/0.000000", "loading:4/0.000000"};
+const std::vector<std::string> kSteps = {"loading:2/0", "loading:3/0", "loading:4/0"};
 
 class LauncherBootTest : public BootFixture {
  protected:
@@ -183,8 +183,8 @@ TEST_F(LauncherBootTest, RecordingDelegatesShowTheLoadingStepsAsInfoLines) {
   StepUntil([&] { return update.starts == 1; });
   update.finish(true);
   WaitForGameStart();
-  EXPECT_TRUE(Wrote(LogType::Log, "[analytics] QnDelegate loading:3/0.000000"));
-  EXPECT_TRUE(Wrote(LogType::Log, "[analytics] ThinkingDataDelegate loading:4/0.000000"));
+  EXPECT_TRUE(Wrote(LogType::Log, "[analytics] QnDelegate loading:3/0"));
+  EXPECT_TRUE(Wrote(LogType::Log, "[analytics] ThinkingDataDelegate loading:4/0"));
   EXPECT_NE(MainApplication::facebook.Get(), nullptr);
   EXPECT_NE(MainApplication::nimboDelegate, nullptr);
   EXPECT_NE(MainApplication::notificationDelegate.Get(), nullptr);

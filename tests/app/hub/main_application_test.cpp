@@ -56,8 +56,8 @@ class FakeAtlasLoader : public platform::Component, public ISpriteAtlasLoader {
 class FakeAudioManager : public platform::Component {};
 class FakeThinkingData : public platform::Component, public IThinkingDataDelegate {
  public:
-  void LogLoadingEvent(int step, float updateSize) override {
-    calls.push_back(std::to_string(step) + "/" + std::to_string(static_cast<int>(updateSize)));
+  void LogLoadingEvent(int step, int updateSize) override {
+    calls.push_back(std::to_string(step) + "/" + std::to_string(updateSize));
   }
   std::vector<std::string> calls;
 };
@@ -244,7 +244,8 @@ TEST_F(MainApplicationTest, ErrorReportsAreRateLimitedByTheMakersThreshold) {
   }
 }
 
-// The forwarders: `DcEx` reaches both analytics delegates, the maker's with the five keys;
+// The forwarders: `DcEx` reaches both analytics delegates, the maker's with the five keys in
+// the hub's order;
 // the loading steps reach both analytics SDKs.
 TEST_F(MainApplicationTest, AnalyticsReachTheDelegatesWithTheHubsKeys) {
   platform::DeviceFacts facts = platform::Application::device();
@@ -256,8 +257,8 @@ TEST_F(MainApplicationTest, AnalyticsReachTheDelegatesWithTheHubsKeys) {
   Hub()->DcBI_Loading(3, 12);
   EXPECT_EQ(Firebase()->calls, std::vector<std::string>{"DFileIndices=true"});
   EXPECT_EQ(Qn()->calls, (std::vector<std::string>{
-                             "event:DFileIndices{deviceId=dev-1,platform=,uid=p-7,val=true,version=0.0.0}",
-                             "loading:3/12.000000"}));
+                             "event:DFileIndices{val=true,uid=p-7,platform=,version=0.0.0,deviceId=dev-1}",
+                             "loading:3/12"}));
   EXPECT_EQ(root->GetComponent<FakeThinkingData>()->calls, std::vector<std::string>{"3/12"});
 }
 

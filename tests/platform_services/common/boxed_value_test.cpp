@@ -47,6 +47,11 @@ TEST(BoxedValueJson, WritesEveryKindAsTheReceiverReadsIt) {
       {"stray continuation byte", "a\x80z", "\"a\xEF\xBF\xBDz\""},
       {"truncated sequence at end", "a\xE2\x82", "\"a\xEF\xBF\xBD\""},
       {"overlong encoding", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"date-time", QNSDK::Plugin::DateTime(2026, 3, 7, 9, 5, 4, 32), "\"2026-03-07 09:05:04.032\""},
+      {"date-time of the first year", QNSDK::Plugin::DateTime(), "\"0001-01-01 00:00:00.000\""},
+      {"utc date-time as its reading",
+       QNSDK::Plugin::DateTime(1999, 12, 31, 23, 59, 59, 999, QNSDK::Plugin::DateTimeKind::Utc),
+       "\"1999-12-31 23:59:59.999\""},
       {"empty list", ValueList{}, "[]"},
       {"empty map", ValueDictionary{}, "{}"},
       {"list of kinds", ValueList{1, "two", 3.5, nullptr, nan}, "[1,\"two\",3.5,null,null]"},
@@ -101,6 +106,8 @@ TEST(BoxedValue, DecimalAcceptsOnlyPlainDecimalText) {
 // are deep and comparison follows content and order.
 TEST(BoxedValue, KindsCopiesAndEquality) {
   EXPECT_EQ(BoxedValue("x").kind(), BoxedValue::Kind::Text);
+  EXPECT_EQ(BoxedValue(QNSDK::Plugin::DateTime(2000, 1, 2)).kind(), BoxedValue::Kind::DateTime);
+  EXPECT_EQ(BoxedValue(QNSDK::Plugin::DateTime(2000, 1, 2)).dateTime()->Day(), 2);
   EXPECT_EQ(BoxedValue(1).kind(), BoxedValue::Kind::Int);
   EXPECT_EQ(BoxedValue(std::int64_t{1}).kind(), BoxedValue::Kind::Int64);
   EXPECT_EQ(BoxedValue(1.0f).kind(), BoxedValue::Kind::Float);

@@ -1,0 +1,35 @@
+#include "platform_services/platform_services.h"
+
+#include <memory>
+#include <string>
+
+#include "app/hub/platform_delegates.h"
+#include "app/hub/recording_delegates.h"
+#include "app/logging/crash_manager.h"
+#include "platform/core/console.h"
+#include "platform/native/java_bridge.h"
+#include "platform/native/java_call_recorder.h"
+#include "platform/native/native_sdk_host.h"
+#include "platform/native/simulated_sdks.h"
+
+namespace fv::services {
+
+void RegisterPlatformServices() {
+  platform::JavaCallRecorder::SetPrinting(true);
+  platform::SimulatedSdks::Start(platform::SimulationMode::Automatic);
+  PlatformDelegates::Register(AllRecordingFactories());
+  CrashManager::SetPlatform(std::make_shared<RecordingCrashPlatform>());
+  DcManager::SetInstance(std::make_shared<RecordingDcManager>());
+}
+
+void ShutdownPlatformServices() {
+  const int threads = platform::NativeSdkHost::ThreadCount();
+  platform::NativeSdkHost::DrainAll();
+  const int escaped = platform::NativeSdkHost::EscapedExceptions() + platform::JavaProxy::EscapedExceptions();
+  platform::NativeSdkHost::Shutdown();
+  platform::JavaCallRecorder::SetPrinting(false);
+  platform::Console::Info("platform services: " + std::to_string(threads) + " SDK threads joined, " +
+                          std::to_string(escaped) + " escaped exceptions");
+}
+
+}  // namespace fv::services
