@@ -17,49 +17,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
-
-namespace {
-std::atomic<long long> g_Allocations{0};
-
-void* Allocate(std::size_t size) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::size_t alignment) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-  if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/platform/core/alloc/counting_allocator.h"
 
 namespace {
 
@@ -111,10 +69,10 @@ void BM_AnimatorFrame(benchmark::State& state) {
     ++frame;
   };
   for (int i = 0; i < 240; ++i) step();  // steady: every state and cache seen
-  const long before = g_Allocations.load();
+  const long before = fv::platform::test::AllocationCount();
   for (auto _ : state) step();
   state.counters["allocs/frame"] =
-      static_cast<double>(g_Allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(fv::platform::test::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AnimatorFrame)->Unit(benchmark::kMicrosecond);
 
@@ -130,7 +88,7 @@ void BM_PlainStateLoop(benchmark::State& state) {
   for (Animator* a : scene.animators) npcs.push_back({&a->transform(), 0, 0.0});
   auto lerp = [](float a, float b, float x) { return a + (b - a) * x; };
   long frame = 0;
-  const long before = g_Allocations.load();
+  const long before = fv::platform::test::AllocationCount();
   for (auto _ : state) {
     const bool walk = (frame / 60) % 2 == 1;
     for (Npc& n : npcs) {
@@ -156,7 +114,7 @@ void BM_PlainStateLoop(benchmark::State& state) {
     ++frame;
   }
   state.counters["allocs/frame"] =
-      static_cast<double>(g_Allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(fv::platform::test::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlainStateLoop)->Unit(benchmark::kMicrosecond);
 

@@ -18,51 +18,9 @@
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "tests/platform/core/alloc/counting_allocator.h"
 
 // Every allocation through the global operators is counted (this bench is its own program).
-namespace {
-std::atomic<long long> g_Allocations{0};
-
-void* Allocate(std::size_t size) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::size_t alignment) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-  if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
 namespace {
 
 using namespace fv::platform;
@@ -125,13 +83,13 @@ void BM_PhysicsRaycast(benchmark::State& state) {
   std::size_t i = 0;
   RaycastHit hit;
   Physics::Raycast(scene.rays[0], hit);  // warms the query buffers
-  const long long before = g_Allocations.load();
+  const long before = fv::platform::test::AllocationCount();
   long long queries = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(Physics::Raycast(scene.rays[i++ & 255], hit));
     ++queries;
   }
-  state.counters["allocs/query"] = static_cast<double>(g_Allocations.load() - before) / static_cast<double>(queries);
+  state.counters["allocs/query"] = static_cast<double>(fv::platform::test::AllocationCount() - before) / static_cast<double>(queries);
 }
 BENCHMARK(BM_PhysicsRaycast)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -140,13 +98,13 @@ void BM_PhysicsRaycastNonAlloc(benchmark::State& state) {
   std::size_t i = 0;
   RaycastHit hits[16];
   Physics::RaycastNonAlloc(scene.rays[0], hits);
-  const long long before = g_Allocations.load();
+  const long before = fv::platform::test::AllocationCount();
   long long queries = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(Physics::RaycastNonAlloc(scene.rays[i++ & 255], hits));
     ++queries;
   }
-  state.counters["allocs/query"] = static_cast<double>(g_Allocations.load() - before) / static_cast<double>(queries);
+  state.counters["allocs/query"] = static_cast<double>(fv::platform::test::AllocationCount() - before) / static_cast<double>(queries);
 }
 BENCHMARK(BM_PhysicsRaycastNonAlloc)->Arg(1000)->Arg(10000)->Arg(100000);
 

@@ -26,51 +26,9 @@
 #include "platform/render/mesh.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
+#include "tests/platform/core/alloc/counting_allocator.h"
 
 // Every allocation through the global operators is counted (this bench is its own program).
-namespace {
-std::atomic<long long> g_Allocations{0};
-
-void* Allocate(std::size_t size) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::size_t alignment) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-  if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
 namespace {
 
 using namespace fv::platform;
@@ -119,13 +77,13 @@ void BM_RenderFrame(benchmark::State& state) {
   Scene scene;
   int drawn = 0;
   for (auto* c : Camera::allCameras()) drawn += static_cast<int>(c->drawnRenderers().size());
-  const long long before = g_Allocations.load();
+  const long before = fv::platform::test::AllocationCount();
   std::int64_t frames = 0;
   for (auto _ : state) {
     scene.Frame();
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_Allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(fv::platform::test::AllocationCount() - before) / static_cast<double>(frames);
   state.counters["drawn"] = drawn;
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
@@ -135,14 +93,14 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 void BM_RenderFrameSomethingMoves(benchmark::State& state) {
   Scene scene;
   Transform& mover = Renderer::all().front()->transform();
-  const long long before = g_Allocations.load();
+  const long before = fv::platform::test::AllocationCount();
   std::int64_t frames = 0;
   for (auto _ : state) {
     mover.set_position({-50.0f, 0.0f, static_cast<float>(frames % 2) * 0.01f});
     scene.Frame();
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_Allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(fv::platform::test::AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_RenderFrameSomethingMoves)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 // Counts every heap allocation made through the global operator new. This folder is its own
-// test executable, because the replaced operators apply to the whole program.
+// test executable, because the replaced operators apply to the whole program; the benches
+// that count allocations link this file too (bench/CMakeLists.txt).
 #include <atomic>
 #include <cstdlib>
 #include <new>
