@@ -8,6 +8,7 @@
 #include "platform/assets/resources.h"
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
+#include "platform/core/live_list.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/visibility.h"
@@ -16,11 +17,10 @@ namespace fv::platform {
 
 namespace {
 
-std::vector<Animator*>& Live() {
-  static std::vector<Animator*> live;
+LiveList<Animator>& Live() {
+  static LiveList<Animator> live;
   return live;
 }
-bool g_LiveHoles = false;
 
 const int g_AnimatorHook = FrameHooks::Add(FramePhase::Animation, [] { Animator::StepAll(Time::deltaTime()); });
 
@@ -55,12 +55,7 @@ Animator::Animator(const Animator& other)
       m_CullingMode(other.m_CullingMode),
       m_ApplyRootMotion(other.m_ApplyRootMotion) {}
 
-Animator::~Animator() {
-  if (m_LiveSlot != static_cast<std::size_t>(-1)) {
-    Live()[m_LiveSlot] = nullptr;
-    g_LiveHoles = true;
-  }
-}
+Animator::~Animator() { Live().Remove(m_LiveSlot); }
 
 void Animator::Awake() {
   if (!m_Controller && !m_ControllerPath.empty()) {
@@ -71,43 +66,22 @@ void Animator::Awake() {
   Bind();
 }
 
-void Animator::OnEnable() {
-  m_LiveSlot = Live().size();
-  Live().push_back(this);
-}
+void Animator::OnEnable() { Live().Add(this, m_LiveSlot); }
 
 void Animator::OnDisable() {
-  if (m_LiveSlot != static_cast<std::size_t>(-1)) {
-    Live()[m_LiveSlot] = nullptr;
-    g_LiveHoles = true;
-    m_LiveSlot = static_cast<std::size_t>(-1);
-  }
+  Live().Remove(m_LiveSlot);
   // Off and on again starts over at the default states; parameters keep their values.
   if (m_Depth == 0) Rebind();
 }
 
 void Animator::StepAll(float deltaTime) {
-  std::vector<Animator*>& live = Live();
   // Animators enabled meanwhile start next frame.
-  const std::size_t count = live.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (Animator* a = live[i]) a->Step(deltaTime);
-  }
-  if (!g_LiveHoles) return;
-  g_LiveHoles = false;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < live.size(); ++i) {
-    if (!live[i]) continue;
-    live[i]->m_LiveSlot = out;
-    live[out++] = live[i];
-  }
-  live.resize(out);
+  Live().StepAll([deltaTime](Animator* a) { a->Step(deltaTime); },
+                 [](Animator* a) -> std::size_t& { return a->m_LiveSlot; });
 }
 
 std::size_t Animator::liveCount() {
-  std::size_t n = 0;
-  for (Animator* a : Live()) n += a ? 1 : 0;
-  return n;
+  return Live().LiveCount();
 }
 
 void Animator::set_runtimeAnimatorController(RuntimeAnimatorController* controller) {

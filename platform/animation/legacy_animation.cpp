@@ -8,17 +8,17 @@
 #include "platform/animation/animator_controller.h"
 #include "platform/core/console.h"
 #include "platform/core/frame_hooks.h"
+#include "platform/core/live_list.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 
 namespace fv::platform {
 
 namespace {
-std::vector<Animation*>& Live() {
-  static std::vector<Animation*> live;
+LiveList<Animation>& Live() {
+  static LiveList<Animation> live;
   return live;
 }
-bool g_Holes = false;
 const int g_LegacyHook = FrameHooks::Add(FramePhase::Animation, [] { Animation::StepAll(Time::deltaTime()); });
 }  // namespace
 
@@ -69,44 +69,19 @@ Animation::Animation(const Animation& other)
   }
 }
 
-Animation::~Animation() {
-  if (m_LiveSlot != static_cast<std::size_t>(-1)) {
-    Live()[m_LiveSlot] = nullptr;
-    g_Holes = true;
-  }
-}
+Animation::~Animation() { Live().Remove(m_LiveSlot); }
 
-void Animation::OnEnable() {
-  m_LiveSlot = Live().size();
-  Live().push_back(this);
-}
+void Animation::OnEnable() { Live().Add(this, m_LiveSlot); }
 
-void Animation::OnDisable() {
-  if (m_LiveSlot == static_cast<std::size_t>(-1)) return;
-  Live()[m_LiveSlot] = nullptr;
-  g_Holes = true;
-  m_LiveSlot = static_cast<std::size_t>(-1);
-}
+void Animation::OnDisable() { Live().Remove(m_LiveSlot); }
 
 void Animation::Start() {
   if (m_PlayAutomatically && clip()) Play();
 }
 
 void Animation::StepAll(float deltaTime) {
-  std::vector<Animation*>& live = Live();
-  const std::size_t count = live.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (Animation* a = live[i]) a->Step(deltaTime);
-  }
-  if (!g_Holes) return;
-  g_Holes = false;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < live.size(); ++i) {
-    if (!live[i]) continue;
-    live[i]->m_LiveSlot = out;
-    live[out++] = live[i];
-  }
-  live.resize(out);
+  Live().StepAll([deltaTime](Animation* a) { a->Step(deltaTime); },
+                 [](Animation* a) -> std::size_t& { return a->m_LiveSlot; });
 }
 
 AnimationClip* Animation::clip() const {

@@ -8,16 +8,16 @@
 
 #include "platform/assets/component_factory.h"
 #include "platform/core/frame_hooks.h"
+#include "platform/core/live_list.h"
 #include "platform/core/time.h"
 
 namespace fv::platform {
 
 namespace {
-std::vector<SkeletonComponent*>& LiveSkeletons() {
-  static std::vector<SkeletonComponent*> live;
+LiveList<SkeletonComponent>& LiveSkeletons() {
+  static LiveList<SkeletonComponent> live;
   return live;
 }
-bool g_SkeletonHoles = false;
 const int g_SkeletonHook = FrameHooks::Add(FramePhase::Animation, [] { SkeletonComponent::StepAll(Time::deltaTime()); });
 }  // namespace
 
@@ -210,34 +210,13 @@ void SkeletonComponent::Initialize(bool overwrite) {
 
 void SkeletonComponent::Awaken() { Initialize(false); }
 
-void SkeletonComponent::GoLive() {
-  if (m_LiveSlot != static_cast<std::size_t>(-1)) return;
-  m_LiveSlot = LiveSkeletons().size();
-  LiveSkeletons().push_back(this);
-}
+void SkeletonComponent::GoLive() { LiveSkeletons().Add(this, m_LiveSlot); }
 
-void SkeletonComponent::GoDark() {
-  if (m_LiveSlot == static_cast<std::size_t>(-1)) return;
-  LiveSkeletons()[m_LiveSlot] = nullptr;
-  m_LiveSlot = static_cast<std::size_t>(-1);
-  g_SkeletonHoles = true;
-}
+void SkeletonComponent::GoDark() { LiveSkeletons().Remove(m_LiveSlot); }
 
 void SkeletonComponent::StepAll(float delta) {
-  std::vector<SkeletonComponent*>& live = LiveSkeletons();
-  const std::size_t count = live.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (SkeletonComponent* s = live[i]) s->Step(delta);
-  }
-  if (!g_SkeletonHoles) return;
-  g_SkeletonHoles = false;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < live.size(); ++i) {
-    if (!live[i]) continue;
-    live[i]->m_LiveSlot = out;
-    live[out++] = live[i];
-  }
-  live.resize(out);
+  LiveSkeletons().StepAll([delta](SkeletonComponent* s) { s->Step(delta); },
+                          [](SkeletonComponent* s) -> std::size_t& { return s->m_LiveSlot; });
 }
 
 bool SkeletonComponent::set_timeScale(float scale) {
