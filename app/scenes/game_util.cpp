@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/extensions/extensions.h"
 #include "app/hub/logic_context.h"
 #include "app/logging/x_debug.h"
 #include "platform/core/scene_object.h"
@@ -13,16 +14,6 @@
 
 namespace fv::CorvinaGame {
 namespace {
-
-// Depth first, the object before its children; an inactive object hides its subtree.
-platform::SceneObject* FindActiveDeep(platform::SceneObject* object, std::string_view name) {
-  if (!object->activeInHierarchy()) return nullptr;
-  if (object->name() == name) return object;
-  for (std::size_t i = 0; i < object->childCount(); ++i) {
-    if (platform::SceneObject* found = FindActiveDeep(object->GetChild(i), name)) return found;
-  }
-  return nullptr;
-}
 
 std::shared_ptr<platform::TrackEntry> PlayWithZh(platform::SkeletonComponent* skeleton, std::string_view name,
                                                  bool loop) {
@@ -45,14 +36,9 @@ std::string OnAnim(const platform::SceneObject* go, std::string_view name) {
 
 platform::SceneObject* GameUtil::FindorCreateGO(platform::SceneObject* parent, std::string_view name) {
   if (!parent) return nullptr;
-  if (platform::SceneObject* found = FindActiveDeep(parent, name)) return found;
+  if (platform::SceneObject* found = SceneObjectExtensions::FindDeep(parent, name)) return found;
   platform::SceneObject* created = platform::SceneObject::Create(std::string(name));
-  created->SetParent(parent);
-  platform::Transform& t = created->transform();
-  t.set_localPosition(platform::Vector3(0, 0, 0));
-  t.set_localRotation(platform::Quaternion::identity());
-  t.set_localScale(platform::Vector3(1, 1, 1));
-  created->set_layer(parent->layer());
+  SceneObjectExtensions::AttachToParent(created, parent);
   return created;
 }
 
