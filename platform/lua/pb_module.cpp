@@ -2019,16 +2019,7 @@ int ToHex(lua_State* L) {
   const char* data = CheckBytes(L, 1, &size);
   size_t from = 0, to = 0;
   Range(L, 2, size, &from, &to);
-  static const char digits[] = "0123456789ABCDEF";
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  for (size_t i = from; i < to; ++i) {
-    if (i > from) luaL_addchar(&b, ' ');
-    const auto byte = static_cast<unsigned char>(data[i]);
-    luaL_addchar(&b, digits[byte >> 4]);
-    luaL_addchar(&b, digits[byte & 15]);
-  }
-  luaL_pushresult(&b);
+  PushHex(L, data, from, to);
   return 1;
 }
 

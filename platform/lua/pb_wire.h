@@ -187,6 +187,10 @@ inline const char* CheckBytes(lua_State* L, int index, size_t* size) {
   return nullptr;
 }
 
+// Pushes bytes [from, to) of `data` as "0A 03 ..." (two upper-case hex digits a byte, spaces
+// between).
+void PushHex(lua_State* L, const char* data, size_t from, size_t to);
+
 // "#"-prefixed integers ("#-12", "#0x1F"), accepted wherever a 64-bit value is: true with
 // the 64 bits and whether the text was negative; false for malformed or out-of-range text.
 bool ParseHashInteger(const char* s, size_t n, uint64_t* bits, bool* negative);

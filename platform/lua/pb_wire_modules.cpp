@@ -48,17 +48,29 @@ void Span(lua_State* L, int first, size_t size, size_t* from, size_t* to) {
   *to = i > j ? *from : static_cast<size_t>(j);
 }
 
-void PushHex(lua_State* L, const char* data, size_t from, size_t to) {
-  static const char digits[] = "0123456789ABCDEF";
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  for (size_t i = from; i < to; ++i) {
-    if (i > from) luaL_addchar(&b, ' ');
-    const auto byte = static_cast<unsigned char>(data[i]);
-    luaL_addchar(&b, digits[byte >> 4]);
-    luaL_addchar(&b, digits[byte & 15]);
+// The metatable of a companion's userdata (methods, then the metamethods) and its module
+// table (the same methods, plus "new" and "tostring").
+int OpenWireClass(lua_State* L, const char* metatable, const luaL_Reg* methods, lua_CFunction gc,
+                  lua_CFunction toString, lua_CFunction len, lua_CFunction create) {
+  if (luaL_newmetatable(L, metatable)) {
+    luaL_setfuncs(L, methods, 0);
+    lua_pushcfunction(L, gc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, toString);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushcfunction(L, len);
+    lua_setfield(L, -2, "__len");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
   }
-  luaL_pushresult(&b);
+  lua_pop(L, 1);
+  lua_newtable(L);
+  luaL_setfuncs(L, methods, 0);
+  lua_pushcfunction(L, create);
+  lua_setfield(L, -2, "new");
+  lua_pushcfunction(L, toString);
+  lua_setfield(L, -2, "tostring");
+  return 1;
 }
 
 // The 64 bits of an integer argument (a number with an integer value or a "#" string).
@@ -328,25 +340,7 @@ int OpenSliceImpl(lua_State* L) {
       {"delete", SliceDelete}, {"result", SliceResult}, {"reset", SliceReset}, {"level", SliceLevel},
       {"enter", SliceEnter},   {"leave", SliceLeave},   {"unpack", SliceUnpack}, {nullptr, nullptr},
   };
-  if (luaL_newmetatable(L, kSliceMetatable)) {
-    luaL_setfuncs(L, methods, 0);
-    lua_pushcfunction(L, SliceGc);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, SliceToString);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushcfunction(L, SliceLen);
-    lua_setfield(L, -2, "__len");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-  }
-  lua_pop(L, 1);
-  lua_newtable(L);
-  luaL_setfuncs(L, methods, 0);
-  lua_pushcfunction(L, SliceNew);
-  lua_setfield(L, -2, "new");
-  lua_pushcfunction(L, SliceToString);
-  lua_setfield(L, -2, "tostring");
-  return 1;
+  return OpenWireClass(L, kSliceMetatable, methods, SliceGc, SliceToString, SliceLen, SliceNew);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,25 +485,7 @@ int OpenBufferImpl(lua_State* L) {
       {"delete", BufferDelete}, {"reset", BufferReset}, {"result", BufferResult},
       {"tohex", BufferToHex},   {"pack", BufferPack},   {nullptr, nullptr},
   };
-  if (luaL_newmetatable(L, kBufferMetatable)) {
-    luaL_setfuncs(L, methods, 0);
-    lua_pushcfunction(L, BufferGc);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, BufferToString);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushcfunction(L, BufferLen);
-    lua_setfield(L, -2, "__len");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-  }
-  lua_pop(L, 1);
-  lua_newtable(L);
-  luaL_setfuncs(L, methods, 0);
-  lua_pushcfunction(L, BufferNew);
-  lua_setfield(L, -2, "new");
-  lua_pushcfunction(L, BufferToString);
-  lua_setfield(L, -2, "tostring");
-  return 1;
+  return OpenWireClass(L, kBufferMetatable, methods, BufferGc, BufferToString, BufferLen, BufferNew);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -662,6 +638,19 @@ int OpenIo(lua_State* L) {
   };
   luaL_newlib(L, functions);
   return 1;
+}
+
+void PushHex(lua_State* L, const char* data, size_t from, size_t to) {
+  static const char digits[] = "0123456789ABCDEF";
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (size_t i = from; i < to; ++i) {
+    if (i > from) luaL_addchar(&b, ' ');
+    const auto byte = static_cast<unsigned char>(data[i]);
+    luaL_addchar(&b, digits[byte >> 4]);
+    luaL_addchar(&b, digits[byte & 15]);
+  }
+  luaL_pushresult(&b);
 }
 
 }  // namespace fv::platform::pb
