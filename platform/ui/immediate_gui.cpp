@@ -20,6 +20,25 @@ Color Gizmos::color{1, 1, 1, 1};
 Matrix4x4 Gizmos::matrix = Matrix4x4::identity();
 
 namespace {
+
+// Handles to the enabled components of active objects that implement `I`, in scene order:
+// taken before any is called, so a callback that adds or destroys objects cannot upset the walk.
+template <class I>
+std::vector<Ref<Component>> ActiveComponentsOf() {
+  std::vector<Ref<Component>> found;
+  SceneObject::VisitAll(
+      false,
+      [](SceneObject* o, void* ctx) {
+        auto& out = *static_cast<std::vector<Ref<Component>>*>(ctx);
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+          Component* c = o->GetComponentAt(i);
+          if (dynamic_cast<I*>(c) && c->isActiveAndEnabled()) out.emplace_back(c);
+        }
+        return false;
+      },
+      &found);
+  return found;
+}
 struct Frame {
   Vector2 offset;  // of the window / scroll view being drawn
   Rect clip;
@@ -239,18 +258,7 @@ void Gui::RunPass() {
   g.controlCounter = 0;
   color = Color(1, 1, 1, 1);
   enabled = true;
-  std::vector<Ref<Component>> drawers;
-  SceneObject::VisitAll(
-      false,
-      [](SceneObject* o, void* ctx) {
-        auto& out = *static_cast<std::vector<Ref<Component>>*>(ctx);
-        for (std::size_t i = 0; i < o->componentCount(); ++i) {
-          Component* c = o->GetComponentAt(i);
-          if (dynamic_cast<IOnGui*>(c) && c->isActiveAndEnabled()) out.emplace_back(c);
-        }
-        return false;
-      },
-      &drawers);
+  const std::vector<Ref<Component>> drawers = ActiveComponentsOf<IOnGui>();
   for (const Ref<Component>& ref : drawers) {
     Component* c = ref.Get();
     if (!c || !c->isActiveAndEnabled()) continue;
@@ -357,18 +365,7 @@ void SceneViewPass::Run() {
   GizmoLines().clear();
   Gizmos::color = Color(1, 1, 1, 1);
   Gizmos::matrix = Matrix4x4::identity();
-  std::vector<Ref<Component>> drawers;
-  SceneObject::VisitAll(
-      false,
-      [](SceneObject* o, void* ctx) {
-        auto& out = *static_cast<std::vector<Ref<Component>>*>(ctx);
-        for (std::size_t i = 0; i < o->componentCount(); ++i) {
-          Component* c = o->GetComponentAt(i);
-          if (dynamic_cast<IDrawGizmos*>(c) && c->isActiveAndEnabled()) out.emplace_back(c);
-        }
-        return false;
-      },
-      &drawers);
+  const std::vector<Ref<Component>> drawers = ActiveComponentsOf<IDrawGizmos>();
   for (const Ref<Component>& ref : drawers) {
     if (Component* c = ref.Get()) {
       try {

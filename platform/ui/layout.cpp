@@ -86,6 +86,25 @@ void RunPass(std::vector<Component*>& comps) {
     }
   }
 }
+
+struct AxisSizes {
+  float min, preferred, flexible;
+};
+
+// A child's sizes along `axis` as its layout group counts them: its layout sizes when the group
+// controls them, else its current size and no flexibility; a forced expansion makes it at least
+// 1 flexible.
+AxisSizes ChildSizes(const RectTransform& c, int axis, bool controlSize, bool forceExpand) {
+  AxisSizes s{};
+  if (controlSize) {
+    s = {LayoutUtility::GetMinSize(c, axis), LayoutUtility::GetPreferredSize(c, axis),
+         LayoutUtility::GetFlexibleSize(c, axis)};
+  } else {
+    s.min = s.preferred = axis == 0 ? c.rect().width : c.rect().height;
+  }
+  if (forceExpand) s.flexible = std::max(s.flexible, 1.0f);
+  return s;
+}
 }  // namespace
 
 float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) { return std::max(0.0f, Opinion(rect, axis, 0)); }
@@ -215,16 +234,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis) {
   const auto children = Children();
   for (std::size_t i = 0; i < children.size(); ++i) {
     RectTransform& c = *children[i];
-    float min, preferred, flexible;
-    if (m_ControlSize[axis]) {
-      min = LayoutUtility::GetMinSize(c, axis);
-      preferred = LayoutUtility::GetPreferredSize(c, axis);
-      flexible = LayoutUtility::GetFlexibleSize(c, axis);
-    } else {
-      min = preferred = axis == 0 ? c.rect().width : c.rect().height;
-      flexible = 0;
-    }
-    if (m_ForceExpand[axis]) flexible = std::max(flexible, 1.0f);
+    const auto [min, preferred, flexible] = ChildSizes(c, axis, m_ControlSize[axis], m_ForceExpand[axis]);
     if (alongOther) {
       totalMin = std::max(min + padding, totalMin);
       totalPreferred = std::max(preferred + padding, totalPreferred);
@@ -251,16 +261,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   if (alongOther) {
     const float inner = size - padding;
     for (RectTransform* c : children) {
-      float min, preferred, flexible;
-      if (m_ControlSize[axis]) {
-        min = LayoutUtility::GetMinSize(*c, axis);
-        preferred = LayoutUtility::GetPreferredSize(*c, axis);
-        flexible = LayoutUtility::GetFlexibleSize(*c, axis);
-      } else {
-        min = preferred = axis == 0 ? c->rect().width : c->rect().height;
-        flexible = 0;
-      }
-      if (m_ForceExpand[axis]) flexible = std::max(flexible, 1.0f);
+      const auto [min, preferred, flexible] = ChildSizes(*c, axis, m_ControlSize[axis], m_ForceExpand[axis]);
       float required = std::clamp(inner, min, flexible > 0 ? size : preferred);
       if (m_ControlSize[axis]) {
         const float start = StartOffset(axis, required);
@@ -288,16 +289,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
     minMaxLerp = std::clamp((size - m_TotalMin[axis]) / (m_TotalPreferred[axis] - m_TotalMin[axis]), 0.0f, 1.0f);
   }
   for (RectTransform* c : children) {
-    float min, preferred, flexible;
-    if (m_ControlSize[axis]) {
-      min = LayoutUtility::GetMinSize(*c, axis);
-      preferred = LayoutUtility::GetPreferredSize(*c, axis);
-      flexible = LayoutUtility::GetFlexibleSize(*c, axis);
-    } else {
-      min = preferred = axis == 0 ? c->rect().width : c->rect().height;
-      flexible = 0;
-    }
-    if (m_ForceExpand[axis]) flexible = std::max(flexible, 1.0f);
+    const auto [min, preferred, flexible] = ChildSizes(*c, axis, m_ControlSize[axis], m_ForceExpand[axis]);
     float childSize = min + (preferred - min) * minMaxLerp;
     childSize += flexible * itemFlexibleMultiplier;
     if (m_ControlSize[axis]) {
