@@ -163,19 +163,14 @@ Localization::TextEntry& Localization::FindOrAdd(std::string_view key, std::size
 }
 
 namespace {
-// The table's pairs as views into `text`, in first-seen order, later lines replacing
-// earlier ones; a byte-order mark at the start is dropped.
-std::vector<std::pair<std::string_view, std::string_view>> ParseViews(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  std::unordered_map<std::string_view, std::size_t> at;
-  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  pairs.reserve(lines);
-  at.reserve(lines);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+// Calls `onPair(key, value)` for each line of `text` of the form key=value: leading "=" are
+// part of no key, the key ends at the next "=", the value starts after the run of "=" that
+// follows it. Lines without a key or without a value are skipped.
+template <class F>
+void ForEachPair(std::string_view text, F&& onPair) {
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t newline = text.find('\n', start);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
     std::size_t p = 0;
@@ -185,15 +180,27 @@ std::vector<std::pair<std::string_view, std::string_view>> ParseViews(std::strin
     std::size_t v = keyEnd;
     while (v < line.size() && line[v] == '=') ++v;
     if (v == line.size()) continue;
-    const std::string_view key = line.substr(p, keyEnd - p);
-    const std::string_view value = line.substr(v);
+    onPair(line.substr(p, keyEnd - p), line.substr(v));
+  }
+}
+
+// The table's pairs as views into `text`, in first-seen order, later lines replacing
+// earlier ones; a byte-order mark at the start is dropped.
+std::vector<std::pair<std::string_view, std::string_view>> ParseViews(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  std::unordered_map<std::string_view, std::size_t> at;
+  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  pairs.reserve(lines);
+  at.reserve(lines);
+  ForEachPair(text, [&](std::string_view key, std::string_view value) {
     auto [it, added] = at.try_emplace(key, pairs.size());
     if (added) {
       pairs.emplace_back(key, value);
     } else {
       pairs[it->second].second = value;
     }
-  }
+  });
   return pairs;
 }
 }  // namespace
@@ -219,35 +226,23 @@ void Localization::LoadFile(const std::string& path) {
     // One pass, as `ParseViews` reads a table: a key's first line in this file lists it
     // (and warns when an earlier file has it); a later line of the same file replaces the
     // value only when this file brought the key.
-    for (std::size_t start = 0; start <= text.size();) {
-      const std::size_t newline = text.find('\n', start);
-      const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-      const std::string_view line = text.substr(start, end - start);
-      start = end + 1;
-      std::size_t p = 0;
-      while (p < line.size() && line[p] == '=') ++p;
-      const std::size_t keyEnd = line.find('=', p);
-      if (keyEnd == std::string_view::npos || keyEnd == p) continue;
-      std::size_t v = keyEnd;
-      while (v < line.size() && line[v] == '=') ++v;
-      if (v == line.size()) continue;
-      const std::string_view key = line.substr(p, keyEnd - p);
+    ForEachPair(text, [&](std::string_view key, std::string_view value) {
       bool added = false;
       TextEntry& entry = FindOrAdd(key, std::hash<std::string_view>{}(key), added);
       if (added) {
         entry.load = load;
-        entry.value = line.substr(v);
+        entry.value = value;
       } else if (entry.load == load) {
-        entry.value = line.substr(v);
+        entry.value = value;
       }
-      if (entry.seen == load) continue;
+      if (entry.seen == load) return;
       entry.seen = load;
       keys.push_back(key);
       if (!added) {
         platform::Console::Warning("Localization Error: Key:" + std::string(key) +
                                    " is already exists in the dictionary!!");
       }
-    }
+    });
   } catch (const std::exception& e) {
     XDebug::LogException(std::string_view("Localization.LoadFile(" + name + ") " + e.what()));
   }

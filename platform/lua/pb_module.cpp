@@ -2000,25 +2000,12 @@ int StateFn(lua_State* L) {
   return 1;
 }
 
-// Byte ranges as string.sub takes them: 1-based, inclusive, negative from the end.
-void Range(lua_State* L, int first, size_t size, size_t* from, size_t* to) {
-  const auto n = static_cast<lua_Integer>(size);
-  lua_Integer i = luaL_optinteger(L, first, 1);
-  lua_Integer j = luaL_optinteger(L, first + 1, -1);
-  if (i < 0) i = std::max<lua_Integer>(n + i + 1, 1);
-  if (i == 0) i = 1;
-  if (j < 0) j = n + j + 1;
-  if (j > n) j = n;
-  *from = static_cast<size_t>(i - 1);
-  *to = i > j ? *from : static_cast<size_t>(j);
-}
-
 // pb.tohex(data [, i [, j]]) -> "0A 03 ..." (two hex digits per byte, spaces between)
 int ToHex(lua_State* L) {
   size_t size = 0;
   const char* data = CheckBytes(L, 1, &size);
   size_t from = 0, to = 0;
-  Range(L, 2, size, &from, &to);
+  Span(L, 2, size, &from, &to);
   PushHex(L, data, from, to);
   return 1;
 }
@@ -2060,7 +2047,7 @@ int Result(lua_State* L) {
   size_t size = 0;
   const char* data = CheckBytes(L, 1, &size);
   size_t from = 0, to = 0;
-  Range(L, 2, size, &from, &to);
+  Span(L, 2, size, &from, &to);
   lua_pushlstring(L, data + from, to - from);
   return 1;
 }

@@ -187,6 +187,11 @@ inline const char* CheckBytes(lua_State* L, int index, size_t* size) {
   return nullptr;
 }
 
+// Byte ranges as string.sub takes them: arguments `first` and `first + 1` are a 1-based
+// inclusive [i, j] (negative from the end, defaults 1 and -1) of `size` bytes, returned as
+// offsets [from, to), clamped to the bytes.
+void Span(lua_State* L, int first, size_t size, size_t* from, size_t* to);
+
 // Pushes bytes [from, to) of `data` as "0A 03 ..." (two upper-case hex digits a byte, spaces
 // between).
 void PushHex(lua_State* L, const char* data, size_t from, size_t to);

@@ -35,18 +35,6 @@ std::string Concat(lua_State* L, int from) {
   return all;
 }
 
-// 1-based inclusive [i, j] of a span of `size` bytes (negative from the end), as offsets.
-void Span(lua_State* L, int first, size_t size, size_t* from, size_t* to) {
-  const auto n = static_cast<lua_Integer>(size);
-  lua_Integer i = luaL_optinteger(L, first, 1);
-  lua_Integer j = luaL_optinteger(L, first + 1, -1);
-  if (i < 0) i = std::max<lua_Integer>(n + i + 1, 1);
-  if (i == 0) i = 1;
-  if (j < 0) j = n + j + 1;
-  if (j > n) j = n;
-  *from = static_cast<size_t>(std::min(i - 1, n));
-  *to = i > j ? *from : static_cast<size_t>(j);
-}
 
 // The metatable of a companion's userdata (methods, then the metamethods) and its module
 // table (the same methods, plus "new" and "tostring").
@@ -638,6 +626,18 @@ int OpenIo(lua_State* L) {
   };
   luaL_newlib(L, functions);
   return 1;
+}
+
+void Span(lua_State* L, int first, size_t size, size_t* from, size_t* to) {
+  const auto n = static_cast<lua_Integer>(size);
+  lua_Integer i = luaL_optinteger(L, first, 1);
+  lua_Integer j = luaL_optinteger(L, first + 1, -1);
+  if (i < 0) i = std::max<lua_Integer>(n + i + 1, 1);
+  if (i == 0) i = 1;
+  if (j < 0) j = n + j + 1;
+  if (j > n) j = n;
+  *from = static_cast<size_t>(std::min(i - 1, n));
+  *to = i > j ? *from : static_cast<size_t>(j);
 }
 
 void PushHex(lua_State* L, const char* data, size_t from, size_t to) {
