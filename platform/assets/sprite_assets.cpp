@@ -94,23 +94,7 @@ std::unique_ptr<Sprite> Sprite::Parse(std::string name, std::string_view json, s
     return nullptr;
   }
   Rect rect;
-  if (auto it = doc.find("rect"); it != doc.end()) {
-    if (!it->is_object()) {
-      error = "sprite.rect must be an object";
-      return nullptr;
-    }
-    float* parts[] = {&rect.x, &rect.y, &rect.width, &rect.height};
-    const char* keys[] = {"x", "y", "width", "height"};
-    for (int i = 0; i < 4; ++i) {
-      auto v = it->find(keys[i]);
-      if (v == it->end()) continue;
-      if (!v->is_number()) {
-        error = std::string("sprite.rect.") + keys[i] + " must be a number";
-        return nullptr;
-      }
-      *parts[i] = v->get<float>();
-    }
-  }
+  if (!ReadRect(doc, "rect", rect, error)) return nullptr;
   std::unique_ptr<Sprite> sprite(new Sprite(std::move(name), rect));
   if (auto it = doc.find("texture"); it != doc.end()) {
     if (!it->is_string()) {
