@@ -21,6 +21,10 @@ if(FV_SANITIZE)
   string(REPLACE ";" "," _fv_san "${FV_SANITIZE}")
   add_compile_options(-fsanitize=${_fv_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${_fv_san})
+  # Every test executable links the whole tree with full debug information: compressed
+  # sections keep file and line in reports at a third of the disk.
+  add_compile_options(-gz)
+  add_link_options(-gz -Wl,--compress-debug-sections=zlib)
 endif()
 
 # fv_library(<folder> DEPS <targets...>): static library fv_<folder> from <folder>/**/*.cpp.
