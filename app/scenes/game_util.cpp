@@ -126,6 +126,8 @@ void GameUtil::Bind(platform::LuaEnv& env) {
       .Function("PlaySpineAnimationWithZh", [](platform::SkeletonGraphic* graphic, const S& name, bool loop) {
         return PlaySpineAnimationWithZh(graphic, name, loop);
       });
+  BindSpaces(env);
+  BindTweens(env);
 }
 
 }  // namespace fv::CorvinaGame

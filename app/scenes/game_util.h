@@ -4,18 +4,37 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/object.h"
 #include "platform/lua/lua_delegate.h"
+#include "platform/math/bounds.h"
+#include "platform/math/color.h"
+#include "platform/math/rect.h"
+#include "platform/math/vector2.h"
+#include "platform/math/vector3.h"
+#include "platform/tween/tween.h"
 
 namespace fv::platform {
+class Camera;
+class CanvasGroup;
+class Image;
 class LuaEnv;
+class Material;
+class RectTransform;
 class SceneObject;
 class SkeletonAnimation;
 class SkeletonComponent;
 class SkeletonGraphic;
+class Slider;
+class SpriteRenderer;
 class TrackEntry;
+class Transform;
+struct RaycastResult;
 }
 
 namespace fv::CorvinaGame {
@@ -44,6 +63,243 @@ class GameUtil {
 
   // Registers `CorvinaGame.GameUtil` with the scripts (with the skeleton classes it takes).
   static void Bind(platform::LuaEnv& env);
+
+  // Cameras and coordinate spaces
+  //
+  // World points are scene units; screen points pixels from the bottom left with the depth in
+  // front of the camera as z; rectangle-local points lie in an interface rectangle's plane,
+  // origin at its pivot (what a child's anchored position takes). A destroyed camera or
+  // object counts as missing. A world-camera conversion without any camera (none set, no
+  // main camera) throws std::runtime_error naming the operation (a script error from Lua).
+
+  // The cached interface camera; the world camera the scripts set.
+  static platform::Ref<platform::Camera> _uiCamera;
+  static platform::Ref<platform::Camera> _worldCamera;
+  // The result list `CurrentRaycastObject` reuses; made on first use.
+  static std::unique_ptr<std::vector<platform::RaycastResult>> m_RaycastLis;
+  // Mixed into the seed of each scatter call, raised by one per call.
+  static int m_SeedIndex;
+
+  // `_uiCamera` while alive; otherwise the camera of the object tagged "UICamera" (none when
+  // that object has no camera) or, without such an object, the current `WorldCamera`, stored
+  // and returned. A fallback world camera stays until destroyed or overwritten.
+  static platform::Camera* UICamera();
+  static void set_UICamera(platform::Camera* camera);
+  // `_worldCamera` while alive, else the scene's main camera read anew each time.
+  static platform::Camera* WorldCamera();
+  static void set_WorldCamera(platform::Camera* camera);
+
+  static platform::Vector3 WorldToScreen(const platform::Vector3& worldPos);
+  static platform::Vector3 WorldToScreenWithCamera(const platform::Vector3& worldPos, platform::Camera* worldCamera);
+  // Unprojects at the depth `screenPos.z`.
+  static platform::Vector3 ScreenToWorld(const platform::Vector3& screenPos);
+  static platform::Vector3 ScreenToWorldWithCamera(const platform::Vector3& screenPos, platform::Camera* worldCamera);
+  static platform::Vector3 ScreenToWorldPoint(float x, float y);
+  static platform::Vector3 ScreenToViewportPoint(const platform::Vector3& screenPos);
+  // The camera's ray through the screen point met with the rectangle's plane, in the
+  // rectangle's local space; `inRectangle` says whether the ray met the plane at all (not
+  // whether the point is inside), and the result is (0, 0) when it did not. A null camera
+  // is an overlay canvas's: the point lies in the plane as it is. A null rectangle throws
+  // std::invalid_argument (in every rectangle conversion).
+  static platform::Vector2 ScreenToUISpaceInRectangle(platform::RectTransform* parentRT,
+                                                      const platform::Vector2& screenPoint,
+                                                      platform::Camera* uiCamera, bool& inRectangle);
+  static platform::Vector2 ScreenToUISpaceWithCamera(platform::RectTransform* parentRT,
+                                                     const platform::Vector2& screenPoint, platform::Camera* uiCamera);
+  // Through `UICamera`; the 3D form ignores the point's z and answers z = 0.
+  static platform::Vector2 ScreenToUISpace(platform::RectTransform* parentRt, const platform::Vector2& screenPoint);
+  static platform::Vector3 ScreenToUISpace(platform::RectTransform* parentRt, const platform::Vector3& screenPoint);
+  // An interface element's world position as a screen point (x, y, 0); a null camera takes
+  // x and y as pixels.
+  static platform::Vector3 UIToScreenWithCamera(const platform::Vector3& position, platform::Camera* uiCamera);
+  static platform::Vector3 UIToScreen(const platform::Vector3& position);
+  // A world point on a screen-space interface: world camera, then interface camera.
+  static platform::Vector3 WorldToUISpace(platform::RectTransform* parentRt, const platform::Vector3& worldPos);
+  // A world point on a rectangle of a world-space canvas drawn by `worldCamera`.
+  static platform::Vector2 WorldToWorldUISpace(platform::RectTransform* parentRt, const platform::Vector3& worldPos,
+                                               platform::Camera* worldCamera);
+  // One interface element's position in another rectangle's local space.
+  static platform::Vector3 UIToUIAnchoredPosition3D(platform::RectTransform* parentRt, const platform::Vector3& uiPos);
+  static platform::Vector2 UIToUISpaceAnchoredPosition(platform::RectTransform* parentRt,
+                                                       const platform::Vector3& uiPos);
+
+  // `target` turned `angle` degrees about `axis`; `v` turned by Euler angles (z, x, y order).
+  static platform::Vector3 RotateVector(const platform::Vector3& target, const platform::Vector3& axis, float angle);
+  static platform::Vector3 RotateVector3(const platform::Vector3& v, const platform::Vector3& eulerAngle);
+  // The ground plane: (x, z) of a point, and back at height 0.
+  static platform::Vector2 ToV2(const platform::Vector3& val) { return {val.x, val.z}; }
+  static platform::Vector3 ToV3(const platform::Vector2& val) { return {val.x, 0.0f, val.y}; }
+
+  // Points scattered around an origin, in `rect`'s local space through `UICamera`: one per
+  // whole unit of `rotCount`, with `tPos` (the origin) and `end` (the destination) in the
+  // same space. Each call reseeds the engine's `Random` with `m_SeedIndex` × whole seconds
+  // of unscaled time (0 in the first second) and raises `m_SeedIndex`. Nothing for a
+  // `rotCount` ≤ 0; nothing with an error line for one that is not finite or above 100,000
+  // (and, for the average form, a `totalCnt` of 0 or not finite). `tPos` and `end` stay
+  // (0, 0) whenever nothing is returned.
+  static std::optional<std::vector<platform::Vector2>> RotateVectorWithRandomAngle(
+      const platform::Vector3& fromScreenPos, const platform::Vector3& toScreenPos, float rotCount,
+      platform::RectTransform* rect, const platform::Vector2& randomRadius, platform::Vector2& tPos,
+      platform::Vector2& end);
+  static std::optional<std::vector<platform::Vector2>> RotateVectorWithSelectedAngle(
+      const platform::Vector3& fromUIPos, const platform::Vector3& toScreenPos, float rotCount,
+      platform::RectTransform* rect, const platform::Vector2& randomRadius, const platform::Vector2& selAngle,
+      platform::Vector2& tPos, platform::Vector2& end);
+  // Needs the world camera; without one it returns nothing.
+  static std::optional<std::vector<platform::Vector2>> RotateVectorWithAvgAngle(
+      const platform::Vector3& fromWorldPos, const platform::Vector3& toScreenPos, float rotCount, int curItemIdx,
+      const platform::Vector2& randomRadiu, float totalCnt, platform::RectTransform* rect, platform::Vector2& tPos,
+      platform::Vector2& end);
+
+  // Frames a sphere of radius `newSize` around `point`: distance, clip planes and the
+  // orthographic size or vertical field of view for a portrait screen; the camera keeps its
+  // rotation. The field of view is widened from the aspect-neutral value the framing started
+  // from (kept per camera while the camera still shows what the last framing set), so calls
+  // repeated on a portrait screen give one result. A `multiSize` ≤ 0 or not finite, a field
+  // of view of 0 or a result that is not finite: an error line and the camera unchanged.
+  static void LookAt(platform::Camera* camera, const platform::Vector3& point, float newSize, float multiSize = 1.0f);
+  // The bounds' centre, and the length of their half-extents as the size.
+  static void LookAt(platform::Camera* camera, const platform::Bounds& bounds, float multiSize = 1.0f);
+  // The world bounds of the active renderers in the target's object (a component stands for
+  // its object); a 0.01 box at its position without renderers. Other targets do nothing.
+  static void LookAt(platform::Camera* camera, platform::Object* target, float multiSize = 1.0f);
+  static float CalcCameraDist(platform::Camera* camera, float size);
+  static float GetPerspectiveCameraDistance(float objectSize, float fov);
+  static float GetOrthographicCameraDistance(float objectSize) { return objectSize * 2.0f; }
+  static float GetVerticalOrthoSize(platform::Camera* camera, float size);
+  static float GetVerticalFOV(platform::Camera* camera, float aspectNeutralFOV);
+
+  static float GetScreenRadio();
+  static float GetScreenWidth();
+  // The full screen, or a band without 3.6 % on each side when wider than 1.78 : 1.
+  static platform::Rect GetSafeArea();
+  // Whether the box meets the camera's view frustum.
+  static bool CheckInScreen(const platform::Bounds& bounds, platform::Camera* camera);
+  // Through the scene's main camera (not `UICamera`); false for a null rectangle.
+  static bool IsUIRectContainsScreenPoint(platform::RectTransform* rect, const platform::Vector2& screenPos);
+
+  // The follower at the target's world position plus (offsetX, offsetY, 0).
+  static void FollowMe(platform::Transform* target, platform::Transform* follower, float offsetX, float offsetY);
+  // The follower at the target's screen point (main camera) plus the offset: over the target
+  // on an overlay canvas. Does nothing without a main camera.
+  static void FollowMeOnUI(platform::Transform* target, platform::Transform* follower, float offsetX, float offsetY);
+
+  // The first physics hit of the main camera's ray through the screen point (every layer but
+  // ignore-raycast); (-inf, -inf, -inf) for none or without a main camera.
+  static platform::Vector3 GetHitPosOnGround(const platform::Vector3& screen);
+  // The hit under the screen's centre (whole pixels); zero for none or without a main camera.
+  static platform::Vector3 GetScreenCenterPositionW();
+  // The topmost interface object under the mouse; null without an event system or a hit.
+  static platform::SceneObject* CurrentRaycastObject();
+  // Whether the fixed slanted ray through `pos` meets the merged box colliders of `go`
+  // itself (not its children). `gizmos` has no effect.
+  static bool CastBounds(platform::SceneObject* go, const platform::Vector3& pos, bool gizmos = false);
+
+  // Registers the members above with the scripts, with `ToV2` on Vector3, `ToV3` on
+  // Vector2 and `LookAt` on Camera.
+  static void BindSpaces(platform::LuaEnv& env);
+
+  // Tweens
+  //
+  // Each builds one tween of the tweening library and returns it. Where the object to animate
+  // is missing the result is the do-nothing tween (0 to 1 over `duration`, values dropped,
+  // bound to nothing), so a caller that waits still gets its completion. Completion callbacks
+  // are attached only when given and never run when the tween is killed. "Bound to X": the
+  // tween's target (or id) is X and `KillTween(X)` stops it. Materials are shared values, not
+  // engine objects: their tweens carry the material's key as id (`MaterialTweenId`).
+
+  // Sprite colour with ease and loops; kills the renderer's tweens first and plays at once.
+  // Nothing for a null renderer.
+  static void DoColor(platform::SpriteRenderer* sp, const platform::Color& end, float duration, platform::Ease ease,
+                      int loop, platform::LoopType looptype);
+  // Local y, and world x (not local: kept as the scripts expect it), with ease and loops;
+  // each kills the transform's tweens first and plays at once.
+  static void DoMoveLocalY(platform::Transform* trans, float end, float duration, platform::Ease ease, int loop,
+                           platform::LoopType looptype);
+  static void DoMoveLocalX(platform::Transform* trans, float end, float duration, platform::Ease ease, int loop,
+                           platform::LoopType looptype);
+  static platform::Tween DoLocalMoveY(platform::Transform* trans, float end, float duration,
+                                      platform::ACTION cb = {});
+  static platform::Tween DoLocalMoveX(platform::Transform* trans, float end, float duration,
+                                      platform::ACTION cb = {});
+  // With `setSpeedBase` the duration is a speed in units per second.
+  static platform::Tween DoLocalMove(platform::Transform* trans, const platform::Vector3& endValue, float duration,
+                                     platform::ACTION cb = {}, platform::Ease ease = platform::Ease::Linear,
+                                     bool setSpeedBase = false);
+  static platform::Tween DoAnchorPosX(platform::RectTransform* tf, float end, float duration, platform::ACTION cb = {},
+                                      platform::Ease ease = platform::Ease::Linear);
+  static platform::Tween DoAnchorPosY(platform::RectTransform* tf, float end, float duration, platform::ACTION cb = {},
+                                      platform::Ease ease = platform::Ease::Linear);
+  static platform::Tween DoAnchorPos(platform::RectTransform* tf, const platform::Vector2& end, float duration,
+                                     platform::ACTION cb = {}, platform::Ease ease = platform::Ease::Linear);
+  static platform::Tween DoSizeDelta(platform::RectTransform* rtf, const platform::Vector2& to, float duration,
+                                     platform::Ease ease = platform::Ease::Linear, platform::ACTION callback = {});
+  // World position in `times` jumps of height `power`; recyclable, so a handle kept past the
+  // end reads inactive and never drives the tween the library reuses.
+  static platform::Tween DoJump(platform::Transform* trans, const platform::Vector3& end, float power, int times,
+                                float duration);
+  static platform::Tween DoJumpAnchoredPos(platform::RectTransform* rtf, const platform::Vector2& end, float power,
+                                           int times, float duration);
+  // The local scale of the transform of a scene object or component, after `delay` seconds.
+  static platform::Tween DoScale(platform::Object* obj, const platform::Vector3& endValue, float duration,
+                                 platform::ACTION cb = {}, float delay = 0.0f);
+  // Kills the image's tweens first and plays at once.
+  static platform::Tween ImageDoFade(platform::Image* img, float end, float duration);
+  // Kills the renderer's tweens first.
+  static platform::Tween DoSpriteFade(platform::SpriteRenderer* sprite, float end, float duration);
+  static platform::Tween DoSpriteRendererFade(platform::SpriteRenderer* renderer, float end, float duaration,
+                                              platform::ACTION finishCallback = {});
+  static platform::Tween DoCanvasGroupFade(platform::CanvasGroup* cg, float end, float duration);
+  // The canvas group on `go` itself; the do-nothing tween (and `cb` never runs) without one.
+  static platform::Tween DoFadeCanvasGroup(platform::SceneObject* go, float endValue, float duration,
+                                           platform::ACTION cb = {});
+  // Alpha, and colour, of the material's "_Color".
+  static platform::Tween DoMaterialFade(const std::shared_ptr<platform::Material>& mat, float endVlaue,
+                                        float duaration, platform::ACTION finishCallback = {});
+  static platform::Tween DoColor(const std::shared_ptr<platform::Material>& mat, const platform::Color& endValue,
+                                 float duration, platform::ACTION cb = {});
+  // The float `property` of the own material of the first active renderer in `go` and its
+  // children; the do-nothing tween without a renderer.
+  static platform::Tween DoFloat(platform::SceneObject* go, std::string_view property, float end, float duration);
+  // `onUpdate` after every step.
+  static platform::Tween DoFill(platform::Image* image, float to, float duration, platform::ACTION onUpdate,
+                                platform::ACTION onComplete);
+  // Native only: without a slider `onComplete` runs at once and the do-nothing tween returns.
+  static platform::Tween DOValue(platform::Slider* slider, float endValue, float duration,
+                                 platform::ACTION onComplete);
+  static platform::Tween DoLookAt(platform::Transform* trans, const platform::Vector3& position, float duration,
+                                  platform::ACTION cb = {});
+  // Turns level (X constrained) towards the main camera's offset from the object, at the
+  // fixed height 1.6.
+  static platform::Tween DoLookAtCamera(platform::Transform* trans, float duration, platform::ACTION cb = {});
+  // The local z angle from its current value (0..360) to `to` through the plain numbers
+  // between; bound to nothing.
+  static platform::Tween DoLocalRotateZ(platform::Object* go, float to, float duration);
+  // A skeleton's colour when the object holds an initialised skeleton animation (bound to
+  // nothing), else every active renderer's own material colour (id `target`).
+  static platform::Tween DoColor(platform::SceneObject* target, const platform::Color& endValue, float duration);
+  // The alpha of whatever `obj` offers: graphic, sprite renderer, canvas group, skeleton,
+  // a canvas group added to a bare interface rectangle, or a material's "_Color",
+  // "_TintColor" or "_Alpha". Anything else: the do-nothing tween and the error line
+  // "Graphic or Renderer or Material is required!!! " with the object's name (its type name
+  // when it is neither a scene object nor a component).
+  static platform::Tween DoFade(platform::Object* obj, float end, float duration,
+                                std::optional<float> startValue = std::nullopt);
+  static platform::Tween DoFade(const std::shared_ptr<platform::Material>& mat, float end, float duration,
+                                std::optional<float> startValue = std::nullopt);
+  // The world position along a parabola from `from` lifted to height 5 to `end` at height 0
+  // (along the map's view diagonal); linear, recyclable. `cb` gets the velocity at the end in
+  // world units per second. Nothing (and `cb` with zero) when `obj` is neither a scene object
+  // nor a component.
+  static std::optional<platform::Tween> DoParabolaMove(platform::Object* obj, const platform::Vector3& from,
+                                                       const platform::Vector3& end,
+                                                       platform::ACTION_VECTOR3 cb = {});
+  // Stops every tween bound to the object (target or id) without completing it.
+  static void KillTween(platform::Object* obj);
+  static void KillTween(const std::shared_ptr<platform::Material>& mat);
+
+  // Registers the members above with the scripts (`DOValue` stays native).
+  static void BindTweens(platform::LuaEnv& env);
 };
 
 // The skeleton component `GameUtil::PlaySpineAnimation(go, ...)` plays on: the first

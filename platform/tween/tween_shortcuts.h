@@ -14,6 +14,9 @@
 // (capture the raw pointer only: the target check runs before the getter or setter does,
 // and a capture of one pointer keeps a tween allocation-free).
 
+#include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/tween/tween.h"
@@ -27,6 +30,8 @@ class Image;
 class CanvasGroup;
 class Slider;
 class Camera;
+class Material;
+class SpriteRenderer;
 
 namespace tween_shortcuts {
 // The inactive handle a shortcut returns for a missing object, after an error line.
@@ -94,5 +99,18 @@ Tweener TweenFade(Graphic* g, float end, float duration);
 Tweener TweenFade(CanvasGroup* g, float end, float duration);
 Tweener TweenFillAmount(Image* image, float end, float duration);
 Tweener TweenValue(Slider* slider, float end, float duration);
+
+// Sprite renderers: colour and alpha.
+Tweener TweenColor(SpriteRenderer* r, const Color& end, float duration);
+Tweener TweenFade(SpriteRenderer* r, float end, float duration);
+
+// Materials are shared values, not engine objects: their tweens hold the material while they
+// run and carry `MaterialTweenId(m)` as id, so that `Tweens::Kill(MaterialTweenId(m))` stops
+// them. The key is negative, out of the way of the small ids scripts choose.
+std::int64_t MaterialTweenId(const Material* m);
+// A colour property ("_Color" by default) and its alpha.
+Tweener TweenColor(std::shared_ptr<Material> m, const Color& end, float duration,
+                   std::string_view property = "_Color");
+Tweener TweenFade(std::shared_ptr<Material> m, float end, float duration, std::string_view property = "_Color");
 
 }  // namespace fv::platform

@@ -190,11 +190,15 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     r.sortingOrder = order;
     r.worldPosition = world;
     r.screenPosition = sp;
+    r.index = static_cast<int>(results.size());
     results.push_back(std::move(r));
   }
-  // Front-most first within the canvas.
-  std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
-                   [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+  // Front-most first within the canvas, equal depths in entry order. A plain sort on that
+  // pair, since a stable sort takes a buffer from the heap on every call.
+  std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+            [](const RaycastResult& a, const RaycastResult& b) {
+              return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+            });
 }
 
 bool GraphicRaycaster::ApplyFields(const nlohmann::json& fields, std::string& error) {

@@ -15,6 +15,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_graphics.h"
@@ -219,6 +221,38 @@ TEST_F(ShortcutTest, AMissingObjectGivesAnInactiveHandleAndKillByTargetStopsShor
   TweenMove(t, Vector3(1, 0, 0), 1.0f);
   TweenScale(t, 3.0f, 1.0f);
   EXPECT_EQ(Tweens::Kill(t), 2);
+}
+
+// Sprite renderers are engine objects (killed by target); materials are shared values: their
+// tweens hold the material, answer to its key, and leave other materials' tweens alone.
+TEST_F(ShortcutTest, SpriteAndMaterialColoursKillByTargetAndByMaterialKey) {
+  auto* sprite = object->AddComponent<SpriteRenderer>();
+  TweenColor(sprite, Color(1, 0, 0, 1), 1).SetEase(Ease::Linear);
+  Frames(2);
+  EXPECT_NEAR(sprite->color().g, 0.5f, 1e-4);
+  EXPECT_EQ(Tweens::Kill(sprite), 1);
+  TweenFade(sprite, 0, 1);
+  Frames(5);
+  EXPECT_EQ(sprite->color().a, 0);
+
+  auto shader = ShaderRegistry::Register("Test/Glow", {"_Color", "_Glow"});
+  auto a = std::make_shared<Material>(shader);
+  auto b = std::make_shared<Material>(shader);
+  std::weak_ptr<Material> held = a;
+  TweenFade(a, 0, 1).SetEase(Ease::Linear);
+  TweenColor(b, Color(0, 0, 1, 1), 1, "_Glow").SetEase(Ease::Linear);
+  a.reset();
+  Frames(2);
+  ASSERT_FALSE(held.expired());  // the tween keeps it
+  EXPECT_NEAR(held.lock()->GetColor("_Color").a, 0.5f, 1e-4);
+  EXPECT_NE(MaterialTweenId(held.lock().get()), MaterialTweenId(b.get()));
+  EXPECT_LT(MaterialTweenId(b.get()), 0);
+  EXPECT_EQ(Tweens::Kill(MaterialTweenId(held.lock().get())), 1);
+  Frames(3);
+  EXPECT_TRUE(held.expired());  // released with its tween
+  EXPECT_EQ(b->GetColor("_Glow"), Color(0, 0, 1, 1));
+  EXPECT_EQ(TweenFade(std::shared_ptr<Material>(), 0, 1).IsActive(), false);
+  ShaderRegistry::Reset();
 }
 
 }  // namespace
