@@ -175,7 +175,7 @@ void CameraPass::Render(Camera& camera) {
     const auto& all = Renderer::all();
     for (std::size_t i = 0; i < all.size(); ++i) {
       Renderer* r = all[i];
-      if (!r->isActiveAndEnabled()) continue;
+      if (!r->drawable()) continue;
       const int layer = r->sceneObject().layer();
       if (layer < 0 || layer > 31) continue;
       s.view.push_back(ViewEntry{r, r->cachedBounds(), 1 << layer, r->renderQueue(), i});

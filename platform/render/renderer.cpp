@@ -110,6 +110,10 @@ void Renderer::Forget() {
 
 const std::vector<Renderer*>& Renderer::all() { return Renderers(); }
 
+bool Renderer::drawable() const {
+  return isActiveAndEnabled() || (m_DrawnWhileDisabled && sceneObject().activeInHierarchy());
+}
+
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
   return m_Materials.empty() ? nullptr : m_Materials.front();
 }

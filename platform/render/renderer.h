@@ -103,6 +103,10 @@ class Renderer : public Component {
   // Says that some renderer's local box changed (setters of sprites, meshes, bounds).
   static void BoundsChanged() { ++s_BoundsEpoch; }
 
+  // Whether the pass culls it in: active and enabled, or switched off by its own culling
+  // (it must still be seen coming back).
+  bool drawable() const;
+
   // Called by the camera pass when it draws the renderer.
   void MarkDrawn(int frame) { m_DrawnFrame = frame; }
   int drawnFrame() const { return m_DrawnFrame; }
@@ -121,6 +125,7 @@ class Renderer : public Component {
   // The matrix the world box follows (the object's; a skinned mesh's root bone's).
   virtual Matrix4x4 BoundsMatrix() const;
   void OnDestroy() override;
+  void set_drawnWhileDisabled(bool on) { m_DrawnWhileDisabled = on; }
 
  private:
   void Forget();
@@ -134,6 +139,7 @@ class Renderer : public Component {
   MaterialPropertyBlock m_Block;
   int m_DrawnFrame = -1;
   bool m_Visible = false;
+  bool m_DrawnWhileDisabled = false;
   Bounds m_Bounds;
   Matrix4x4 m_BoundsMatrix;
   std::uint64_t m_BoundsKey[3] = {~0ull, ~0ull, ~0ull};
