@@ -320,14 +320,10 @@ SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
 void SkeletonAnimation::set_culling(bool culling) {
   m_Culling = culling;
   // Turning culling off hands the switch back to the owner; what culling turned off stays off.
-  if (!culling) {
-    m_CulledOff = false;
-    set_drawnWhileDisabled(false);
-  }
+  if (!culling) set_drawnWhileDisabled(false);
 }
 
 void SkeletonAnimation::OnEnable() {
-  m_CulledOff = false;
   set_drawnWhileDisabled(false);
   GoLive();
 }
@@ -339,8 +335,7 @@ void SkeletonAnimation::OnBecameVisible() {
 void SkeletonAnimation::OnBecameInvisible() {
   if (!m_Culling || !enabled()) return;
   set_enabled(false);
-  m_CulledOff = true;
-  set_drawnWhileDisabled(true);
+  set_drawnWhileDisabled(true);  // switched off by culling, not by its owner
 }
 
 bool SkeletonAnimation::ApplyFields(const nlohmann::json& fields, std::string& error) {

@@ -296,7 +296,6 @@ class SkeletonAnimation : public Renderer, public SkeletonComponent, public Rend
 
  private:
   bool m_Culling = false;
-  bool m_CulledOff = false;  // switched off by culling, not by its owner
   Bounds m_LocalBounds;
 };
 
