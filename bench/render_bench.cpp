@@ -88,8 +88,9 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 
-// The same with one object moving every frame: any transform change makes every renderer
-// take its world box again (the change count is process-wide).
+// The same with one object moving every frame: the other renderers see that something moved
+// and check their own transform's stamp; the moved one takes its box again, and its camera
+// order is repaired from last frame's.
 void BM_RenderFrameSomethingMoves(benchmark::State& state) {
   Scene scene;
   Transform& mover = Renderer::all().front()->transform();

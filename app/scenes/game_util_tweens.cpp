@@ -121,7 +121,7 @@ Tweener FadeMaterial(const std::shared_ptr<Material>& mat, float end, float dura
                      bool& numeric, bool& done) {
   numeric = false;
   done = false;
-  if (Has(*mat, kMainColor)) return platform::TweenFade(mat, end, duration, kMainColor);
+  if (Has(*mat, kMainColor)) return platform::TweenFade(mat, end, kMainColor, duration);
   if (Has(*mat, "_TintColor")) {
     const Color tint = mat->GetColor("_TintColor");
     Material* raw = mat.get();
@@ -138,7 +138,7 @@ Tweener FadeMaterial(const std::shared_ptr<Material>& mat, float end, float dura
     if (start) tw.ChangeStartValue(*start);
     return tw;
   }
-  return platform::TweenFade(mat, end, duration, kMainColor);
+  return platform::TweenFade(mat, end, kMainColor, duration);
 }
 
 Tweener Finish(Tweener tw, bool numeric, std::optional<float> start) {
@@ -285,10 +285,10 @@ Tween GameUtil::DoFadeCanvasGroup(SceneObject* go, float endValue, float duratio
 }
 Tween GameUtil::DoMaterialFade(const std::shared_ptr<Material>& mat, float endVlaue, float duaration,
                                ACTION finishCallback) {
-  return WithCallback(platform::TweenFade(mat, endVlaue, duaration, kMainColor), std::move(finishCallback));
+  return WithCallback(platform::TweenFade(mat, endVlaue, kMainColor, duaration), std::move(finishCallback));
 }
 Tween GameUtil::DoColor(const std::shared_ptr<Material>& mat, const Color& endValue, float duration, ACTION cb) {
-  return WithCallback(platform::TweenColor(mat, endValue, duration, kMainColor), std::move(cb));
+  return WithCallback(platform::TweenColor(mat, endValue, kMainColor, duration), std::move(cb));
 }
 
 Tween GameUtil::DoFloat(SceneObject* go, std::string_view property, float end, float duration) {
@@ -300,11 +300,7 @@ Tween GameUtil::DoFloat(SceneObject* go, std::string_view property, float end, f
     break;
   }
   if (!mat) return DoNothing(duration);
-  Material* raw = mat.get();
-  std::string name(property);
-  return Tweens::To([mat, name] { return mat->GetFloat(name); }, [raw, name](float v) { raw->SetFloat(name, v); }, end,
-                    duration)
-      .SetId(platform::MaterialTweenId(raw));
+  return platform::TweenFloat(mat, end, std::string(property), duration);
 }
 
 Tween GameUtil::DoFill(platform::Image* image, float to, float duration, ACTION onUpdate, ACTION onComplete) {
@@ -441,7 +437,7 @@ void GameUtil::KillTween(Object* obj) {
   if (obj) Tweens::Kill(obj);
 }
 void GameUtil::KillTween(const std::shared_ptr<Material>& mat) {
-  if (mat) Tweens::Kill(platform::MaterialTweenId(mat.get()));
+  if (mat) Tweens::Kill(mat.get());
 }
 
 void GameUtil::BindTweens(platform::LuaEnv& env) {

@@ -9,6 +9,7 @@
 #include "platform/assets/json_util.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 
 namespace fv::platform {
@@ -53,8 +54,22 @@ bool SetGraphicColor(SceneObject& object, const Color& value) {
   return true;
 }
 
+bool SpriteColor(SceneObject& object, Color& out) {
+  SpriteRenderer* r = object.GetComponent<SpriteRenderer>();
+  if (!r) return false;
+  out = r->color();
+  return true;
+}
+
+bool SetSpriteColor(SceneObject& object, const Color& value) {
+  SpriteRenderer* r = object.GetComponent<SpriteRenderer>();
+  if (!r) return false;
+  r->set_color(value);
+  return true;
+}
+
 std::vector<ColorAccess>& ColorAccessors() {
-  static std::vector<ColorAccess> list{{&GraphicColor, &SetGraphicColor}};
+  static std::vector<ColorAccess> list{{&GraphicColor, &SetGraphicColor}, {&SpriteColor, &SetSpriteColor}};
   return list;
 }
 

@@ -74,8 +74,8 @@ struct CurveBinding {
   AnimationCurve curve;
 };
 
-// Where colour curves write: the colour of some component on an object. The interface
-// graphics are known from the start; other layers (sprite renderers) add theirs.
+// Where colour curves write: the colour of some component on an object. Interface graphics
+// and then sprite renderers are known from the start; other types add theirs.
 class AnimatedColor {
  public:
   // Reads the colour of `object`'s first coloured component; false when it has none.

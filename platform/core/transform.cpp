@@ -68,7 +68,9 @@ void Transform::set_localScale(const Vector3& scale) {
 std::uint64_t Transform::s_ChangeCount = 0;
 
 void Transform::MarkWorldStale() {
-  ++s_ChangeCount;
+  // Stamped before the early return: nothing below keeps a world value then, so every
+  // transform below was stamped when its value was dropped.
+  m_WorldStamp = ++s_ChangeCount;
   if (!m_HasWorld && !m_HasInverse) return;
   m_HasWorld = false;
   m_HasInverse = false;

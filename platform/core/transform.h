@@ -158,6 +158,10 @@ class Transform : public Component {
   // Services that mirror world poses (physics, the interface raycaster) compare it with what they last saw and skip
   // their sync when nothing moved.
   static std::uint64_t changeCount() { return s_ChangeCount; }
+  // The change count as of the last change that reached this transform's world pose (its
+  // own pose, one above it, its place in the hierarchy). While it stays the same, so does
+  // the world matrix: a reader that kept one can skip the others' changes.
+  std::uint64_t worldStamp() const { return m_WorldStamp; }
 
  protected:
   Transform() = default;
@@ -187,6 +191,8 @@ class Transform : public Component {
   mutable Matrix4x4 m_WorldToLocal;
   mutable bool m_HasWorld = false;
   mutable bool m_HasInverse = false;
+  // Unique from the start: a transform that takes another's place never matches its stamp.
+  std::uint64_t m_WorldStamp = ++s_ChangeCount;
 };
 
 }  // namespace fv::platform

@@ -10,6 +10,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform/media/video_clip.h"
 #include "platform/media/video_player.h"
+#include "platform/render/render_texture.h"
 
 namespace fv::platform {
 
@@ -66,6 +67,8 @@ void BindMedia(LuaEnv& env) {
       .Property("length", &VideoPlayer::length)
       .Property("width", &VideoPlayer::width)
       .Property("height", &VideoPlayer::height)
+      .Property("targetTexture", &VideoPlayer::targetRenderTexture,
+                [](VideoPlayer& p, RenderTexture* t) { p.set_targetTexture(t); })
       .Method("Prepare", &VideoPlayer::Prepare)
       .Method("Play", &VideoPlayer::Play)
       .Method("Pause", &VideoPlayer::Pause)

@@ -15,6 +15,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/io/file_url.h"
+#include "platform/media/render_texture_target.h"
 #include "platform/media/video_decoder.h"
 #include "platform/render/component_fields.h"
 
@@ -104,6 +105,15 @@ void VideoPlayer::set_url(std::string url) {
 void VideoPlayer::set_targetTexture(std::shared_ptr<VideoTarget> target) {
   m_Target = std::move(target);
   if (m_Target && m_Frame >= 0) ShowFrame(m_Frame);  // the new target gets what is shown
+}
+
+void VideoPlayer::set_targetTexture(RenderTexture* texture) {
+  set_targetTexture(texture ? std::make_shared<RenderTextureTarget>(texture) : std::shared_ptr<VideoTarget>());
+}
+
+RenderTexture* VideoPlayer::targetRenderTexture() const {
+  const auto* t = dynamic_cast<const RenderTextureTarget*>(m_Target.get());
+  return t ? t->texture() : nullptr;
 }
 
 int VideoPlayer::AddErrorReceived(std::function<void(VideoPlayer*, std::string)> handler) {

@@ -42,6 +42,7 @@ namespace fv::platform {
 namespace media {
 class VideoDecoder;
 }
+class RenderTexture;
 
 enum class VideoSource { VideoClip = 0, Url = 1 };
 
@@ -84,6 +85,10 @@ class VideoPlayer : public Component {
   const VideoFrameBuffer& frameBuffer() const { return m_Pixels; }
   const std::shared_ptr<VideoTarget>& targetTexture() const { return m_Target; }
   void set_targetTexture(std::shared_ptr<VideoTarget> target);
+  // A render texture as the target (through `RenderTextureTarget`); null clears the target.
+  void set_targetTexture(RenderTexture* texture);
+  // The render texture the target is, or null (none, another kind, or the texture is gone).
+  RenderTexture* targetRenderTexture() const;
 
   void Prepare();
   void Play();

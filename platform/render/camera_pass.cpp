@@ -36,7 +36,6 @@ struct Scratch {
   std::vector<Candidate> opaque;
   std::vector<Candidate> transparent;
   std::vector<Candidate> merged;
-  std::vector<Renderer*> culled;
   // With a handle each: a callback may destroy a later listener.
   std::vector<std::pair<Ref<Component>, RenderEvents*>> listeners;
   std::vector<std::pair<Ref<Component>, RenderEvents*>> hooks;
@@ -65,6 +64,27 @@ struct PassState {
 PassState& State() {
   static auto* s = new PassState;
   return *s;
+}
+
+// Sorts `list` by insertion while at most `budget` moves do it; false (the list a
+// permutation of what it was) when they do not.
+template <class Less>
+bool InsertionSortWithin(std::vector<Candidate>& list, Less less, std::size_t budget) {
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    if (!less(list[i], list[i - 1])) continue;
+    const Candidate v = list[i];
+    std::size_t j = i;
+    do {
+      list[j] = list[j - 1];
+      --j;
+      if (budget-- == 0) {
+        list[j] = v;
+        return false;
+      }
+    } while (j > 0 && less(v, list[j - 1]));
+    list[j] = v;
+  }
+  return true;
 }
 
 bool VisibleUnder(const Transform& t) {
@@ -175,7 +195,7 @@ void CameraPass::Render(Camera& camera) {
     const auto& all = Renderer::all();
     for (std::size_t i = 0; i < all.size(); ++i) {
       Renderer* r = all[i];
-      if (!r->isActiveAndEnabled()) continue;
+      if (!r->drawable()) continue;
       const int layer = r->sceneObject().layer();
       if (layer < 0 || layer > 31) continue;
       s.view.push_back(ViewEntry{r, r->cachedBounds(), 1 << layer, r->renderQueue(), i});
@@ -198,16 +218,22 @@ void CameraPass::Render(Camera& camera) {
   // sorted order is applied first (a permutation of the cull order, kept per camera), and the
   // sort runs only when that is not in order any more (something moved).
   auto ordered = [&](std::vector<Candidate>& list, Camera::DrawOrder& cache, auto less) {
-    scratch.culled.clear();
-    for (const Candidate& c : list) scratch.culled.push_back(c.renderer);
-    const bool same = scratch.culled == cache.culled && cache.order.size() == list.size();
-    std::swap(scratch.culled, cache.culled);
+    bool same = cache.culled.size() == list.size() && cache.order.size() == list.size();
+    for (std::size_t i = 0; same && i < list.size(); ++i) same = cache.culled[i] == list[i].renderer;
+    if (!same) {
+      cache.culled.clear();
+      for (const Candidate& c : list) cache.culled.push_back(c.renderer);
+    }
     if (same) {
       scratch.merged.clear();
       for (std::uint32_t at : cache.order) scratch.merged.push_back(list[at]);
       list.swap(scratch.merged);
+      // Last frame's order with a few things moved: a bounded insertion sort, falling back
+      // to the full sort when too much moved.
+      if (!InsertionSortWithin(list, less, list.size())) std::sort(list.begin(), list.end(), less);
+    } else if (!std::is_sorted(list.begin(), list.end(), less)) {
+      std::sort(list.begin(), list.end(), less);
     }
-    if (!std::is_sorted(list.begin(), list.end(), less)) std::sort(list.begin(), list.end(), less);
     cache.order.clear();
     for (const Candidate& c : list) cache.order.push_back(c.at);
   };

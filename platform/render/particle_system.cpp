@@ -133,12 +133,15 @@ void ParticleSystem::Step(float seconds) {
   if (seconds < 0.0f || !std::isfinite(seconds)) return;
   // Age and move; the dead go, keeping the order of the living.
   std::size_t kept = 0;
+  // A particle is copied down only when one before it died, and before its fields are
+  // written: copying a record just written field by field stalls on every particle.
   for (std::size_t i = 0; i < m_Particles.size(); ++i) {
-    Particle& p = m_Particles[i];
-    p.remainingLifetime -= seconds;
-    if (p.remainingLifetime <= 0.0f) continue;
+    const float remaining = m_Particles[i].remainingLifetime - seconds;
+    if (remaining <= 0.0f) continue;
+    if (kept != i) m_Particles[kept] = m_Particles[i];
+    Particle& p = m_Particles[kept++];
+    p.remainingLifetime = remaining;
     p.position = p.position + p.velocity * seconds;
-    m_Particles[kept++] = p;
   }
   m_Particles.resize(kept);
   if (!m_Playing) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +109,10 @@ void Renderer::Forget() {
 
 const std::vector<Renderer*>& Renderer::all() { return Renderers(); }
 
+bool Renderer::drawable() const {
+  return isActiveAndEnabled() || (m_DrawnWhileDisabled && sceneObject().activeInHierarchy());
+}
+
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
   return m_Materials.empty() ? nullptr : m_Materials.front();
 }
@@ -165,24 +168,25 @@ int Renderer::sortingLayerID() const { return SortingLayer::GetLayerValueFromNam
 std::uint64_t Renderer::s_BoundsEpoch = 0;
 
 const Bounds& Renderer::cachedBounds() {
-  const std::uint64_t key[3] = {Transform::changeCount(), Mesh::changeCount(), s_BoundsEpoch};
-  if (key[0] == m_BoundsKey[0] && key[1] == m_BoundsKey[1] && key[2] == m_BoundsKey[2]) return m_Bounds;
-  // Some transform moved somewhere: only a renderer whose own matrix changed works its box out again.
-  const Matrix4x4 m = BoundsMatrix();
-  const bool sameLocal = key[1] == m_BoundsKey[1] && key[2] == m_BoundsKey[2];
-  if (!sameLocal || std::memcmp(&m, &m_BoundsMatrix, sizeof m) != 0) {
-    m_Bounds = bounds();
-    m_BoundsMatrix = m;
-  }
-  std::copy(key, key + 3, m_BoundsKey);
+  // Nothing moved anywhere: no transform need be read. Something did: only a renderer whose
+  // own transform's world pose changed works its box out again.
+  const std::uint64_t moved = Transform::changeCount();
+  const bool sameLocal = m_BoundsKey[1] == Mesh::changeCount() && m_BoundsKey[2] == s_BoundsEpoch;
+  if (sameLocal && moved == m_BoundsMoved) return m_Bounds;
+  const Transform& space = BoundsSpace();
+  m_BoundsMoved = moved;
+  if (sameLocal && &space == m_BoundsSpace && space.worldStamp() == m_BoundsKey[0]) return m_Bounds;
+  m_Bounds = bounds();
+  m_BoundsSpace = &space;
+  m_BoundsKey[0] = space.worldStamp();
+  m_BoundsKey[1] = Mesh::changeCount();
+  m_BoundsKey[2] = s_BoundsEpoch;
   return m_Bounds;
 }
 
-Matrix4x4 Renderer::BoundsMatrix() const { return transform().localToWorldMatrix(); }
-
-Matrix4x4 SkinnedMeshRenderer::BoundsMatrix() const {
+const Transform& SkinnedMeshRenderer::BoundsSpace() const {
   const Transform* root = m_RootBone.Get();
-  return (root ? *root : transform()).localToWorldMatrix();
+  return root ? *root : transform();
 }
 
 Bounds Renderer::bounds() const { return Transformed(transform().localToWorldMatrix(), LocalBounds()); }

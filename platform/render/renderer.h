@@ -98,10 +98,14 @@ class Renderer : public Component {
     return m ? m->renderQueue() : RenderQueue::Geometry;
   }
 
-  // `bounds()`, kept until a transform, a mesh or a bounds setting changes anywhere.
+  // `bounds()`, kept until its transform's world pose, a mesh or a bounds setting changes.
   const Bounds& cachedBounds();
   // Says that some renderer's local box changed (setters of sprites, meshes, bounds).
   static void BoundsChanged() { ++s_BoundsEpoch; }
+
+  // Whether the pass culls it in: active and enabled, or switched off by its own culling
+  // (it must still be seen coming back).
+  bool drawable() const;
 
   // Called by the camera pass when it draws the renderer.
   void MarkDrawn(int frame) { m_DrawnFrame = frame; }
@@ -118,9 +122,10 @@ class Renderer : public Component {
   Renderer(const Renderer& other);
   // The box in the object's own space, before the transform (zero size at the origin by default).
   virtual Bounds LocalBounds() const { return Bounds(); }
-  // The matrix the world box follows (the object's; a skinned mesh's root bone's).
-  virtual Matrix4x4 BoundsMatrix() const;
+  // The transform the world box follows (the object's; a skinned mesh's root bone's).
+  virtual const Transform& BoundsSpace() const { return transform(); }
   void OnDestroy() override;
+  void set_drawnWhileDisabled(bool on) { m_DrawnWhileDisabled = on; }
 
  private:
   void Forget();
@@ -134,9 +139,11 @@ class Renderer : public Component {
   MaterialPropertyBlock m_Block;
   int m_DrawnFrame = -1;
   bool m_Visible = false;
+  bool m_DrawnWhileDisabled = false;
   Bounds m_Bounds;
-  Matrix4x4 m_BoundsMatrix;
-  std::uint64_t m_BoundsKey[3] = {~0ull, ~0ull, ~0ull};
+  const Transform* m_BoundsSpace = nullptr;
+  std::uint64_t m_BoundsKey[3] = {~0ull, ~0ull, ~0ull};  // the transform's stamp, meshes, bounds
+  std::uint64_t m_BoundsMoved = ~0ull;                   // `Transform::changeCount()` when last checked
   static std::uint64_t s_BoundsEpoch;
 };
 
@@ -208,7 +215,7 @@ class SkinnedMeshRenderer final : public Renderer {
 
  protected:
   Bounds LocalBounds() const override;
-  Matrix4x4 BoundsMatrix() const override;
+  const Transform& BoundsSpace() const override;
 
  private:
   Ref<Mesh> m_Mesh;

@@ -487,6 +487,8 @@ bool Matches(const Core& c, const Object* target) {
   return c.idKind == 3 && c.idObject.Get() == target;
 }
 
+bool MatchesKey(const Core& c, const void* key) { return key && c.targetKey == key; }
+
 template <class Pred>
 int KillWhere(Pred pred, bool complete) {
   Library& lib = Lib();
@@ -676,6 +678,9 @@ void SetTarget(Handle h, Object* target) {
   c->target = target;
   c->hasTarget = target != nullptr;
 }
+void SetTargetKey(Handle h, const void* key) {
+  if (Core* c = Settable(h)) c->targetKey = key;
+}
 void SetId(Handle h, std::int64_t id) {
   if (Core* c = Settable(h)) {
     c->idKind = 1;
@@ -847,6 +852,10 @@ int Tweens::Kill(const Object* targetOrId, bool complete) {
   if (!targetOrId) return 0;
   return tween_detail::KillWhere([targetOrId](const Core& c) { return tween_detail::Matches(c, targetOrId); },
                                  complete);
+}
+int Tweens::Kill(const Material* target, bool complete) {
+  if (!target) return 0;
+  return tween_detail::KillWhere([target](const Core& c) { return tween_detail::MatchesKey(c, target); }, complete);
 }
 int Tweens::Kill(std::int64_t id, bool complete) {
   return tween_detail::KillWhere([id](const Core& c) { return c.idKind == 1 && c.idNumber == id; }, complete);

@@ -33,6 +33,7 @@
 namespace fv::platform {
 
 class Object;
+class Material;
 
 // Numbered for scripts: 0 unset (the default ease), 1 linear, then in, out and in-out of each
 // family, then the flashes.
@@ -90,6 +91,7 @@ void SetDelay(Handle h, float seconds);
 void SetSpeedBased(Handle h, bool on);
 void SetRecyclable(Handle h, bool on);
 void SetTarget(Handle h, Object* target);
+void SetTargetKey(Handle h, const void* key);
 void SetId(Handle h, std::int64_t id);
 void SetId(Handle h, std::string_view id);
 void SetId(Handle h, Object* id);
@@ -298,9 +300,12 @@ class Tweens {
   // Kills (or completes) every tween and sequence whose target or id is `targetOrId`, as
   // they were when the call began. Returns how many.
   static int Kill(const Object* targetOrId, bool complete = false);
+  // A material's tweens (the material shortcuts bind them to it).
+  static int Kill(const Material* target, bool complete = false);
   static int Kill(std::int64_t id, bool complete = false);
   static int Kill(std::string_view id, bool complete = false);
   static int Complete(const Object* targetOrId) { return Kill(targetOrId, true); }
+  static int Complete(const Material* target) { return Kill(target, true); }
   static int Complete(std::int64_t id) { return Kill(id, true); }
   static int Complete(std::string_view id) { return Kill(id, true); }
   static int KillAll(bool complete = false);

@@ -98,6 +98,9 @@ struct Core {
   std::int64_t idNumber = 0;
   std::string idText;
   Ref<Object> idObject;
+  // A target that is not an engine object (a material): matched by kills only, since the
+  // tween holds it alive itself.
+  const void* targetKey = nullptr;
 
   // Sequence.
   Core* parent = nullptr;

@@ -9,12 +9,15 @@
 #include "platform/lua/lua_env.h"
 #include "platform/lua/lua_table.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_core_private.h"
 #include "platform/tween/tween_shortcuts.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/skeleton.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/widgets.h"
 
@@ -159,10 +162,14 @@ void BindTween(LuaEnv& env) {
       .Function("Sequence", [] { return Tween(Tweens::CreateSequence()); })
       .Function("Kill", [](Object* target, bool complete) { return Tweens::Kill(target, complete); },
                 LuaDefaults(false))
+      .Function("Kill",
+                [](const std::shared_ptr<Material>& m, bool complete) { return Tweens::Kill(m.get(), complete); },
+                LuaDefaults(false))
       .Function("Kill", [](std::int64_t id, bool complete) { return Tweens::Kill(id, complete); }, LuaDefaults(false))
       .Function("Kill", [](const std::string& id, bool complete) { return Tweens::Kill(std::string_view(id), complete); },
                 LuaDefaults(false))
       .Function("Complete", [](Object* target) { return Tweens::Complete(target); })
+      .Function("Complete", [](const std::shared_ptr<Material>& m) { return Tweens::Complete(m.get()); })
       .Function("Complete", [](std::int64_t id) { return Tweens::Complete(id); })
       .Function("Complete", [](const std::string& id) { return Tweens::Complete(std::string_view(id)); })
       .Function("KillAll", [](bool complete) { return Tweens::KillAll(complete); }, LuaDefaults(false))
@@ -230,7 +237,27 @@ void BindTween(LuaEnv& env) {
       .Function("Fade", [](CanvasGroup* g, float e, float d) { return Tween(TweenFade(g, e, d)); })
       .Function("Fade", [](Graphic* g, float e, float d) { return Tween(TweenFade(g, e, d)); })
       .Function("FillAmount", [](Image* i, float e, float d) { return Tween(TweenFillAmount(i, e, d)); })
-      .Function("Value", [](Slider* s, float e, float d) { return Tween(TweenValue(s, e, d)); });
+      .Function("Value", [](Slider* s, float e, float d) { return Tween(TweenValue(s, e, d)); })
+      // Render types: materials (main or named colour, alpha, named float), sprite renderers,
+      // world skeletons.
+      .Function("Color", [](SpriteRenderer* r, const Color& e, float d) { return Tween(TweenColor(r, e, d)); })
+      .Function("Fade", [](SpriteRenderer* r, float e, float d) { return Tween(TweenFade(r, e, d)); })
+      .Function("Color", [](SkeletonAnimation* s, const Color& e, float d) { return Tween(TweenColor(s, e, d)); })
+      .Function("Fade", [](SkeletonAnimation* s, float e, float d) { return Tween(TweenFade(s, e, d)); })
+      .Function("Color",
+                [](const std::shared_ptr<Material>& m, const Color& e, float d) { return Tween(TweenColor(m, e, d)); })
+      .Function("Color",
+                [](const std::shared_ptr<Material>& m, const Color& e, const std::string& property, float d) {
+                  return Tween(TweenColor(m, e, property, d));
+                })
+      .Function("Fade", [](const std::shared_ptr<Material>& m, float e, float d) { return Tween(TweenFade(m, e, d)); })
+      .Function("Fade",
+                [](const std::shared_ptr<Material>& m, float e, const std::string& property, float d) {
+                  return Tween(TweenFade(m, e, property, d));
+                })
+      .Function("Float", [](const std::shared_ptr<Material>& m, float e, const std::string& property, float d) {
+        return Tween(TweenFloat(m, e, property, d));
+      });
 }
 
 }  // namespace fv::platform

@@ -7,8 +7,6 @@
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
-#include "platform/render/material.h"
-#include "platform/render/renderer.h"
 #include "platform/tween/tween_core_private.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -257,49 +255,6 @@ Tweener TweenValue(Slider* slider, float end, float duration) {
   if (!slider) return Missing("TweenValue");
   return Tweens::To([slider] { return slider->value(); }, [slider](float v) { slider->set_value(v); }, end, duration)
       .SetTarget(slider);
-}
-
-Tweener TweenColor(SpriteRenderer* r, const Color& end, float duration) {
-  if (!r) return Missing("TweenColor");
-  return Tweens::To([r] { return r->color(); }, [r](Color c) { r->set_color(c); }, end, duration).SetTarget(r);
-}
-Tweener TweenFade(SpriteRenderer* r, float end, float duration) {
-  if (!r) return Missing("TweenFade");
-  return Tweens::To([r] { return r->color().a; },
-                    [r](float a) {
-                      Color c = r->color();
-                      c.a = a;
-                      r->set_color(c);
-                    },
-                    end, duration)
-      .SetTarget(r);
-}
-
-std::int64_t MaterialTweenId(const Material* m) {
-  return -static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(m) >> 1) - 1;
-}
-Tweener TweenColor(std::shared_ptr<Material> m, const Color& end, float duration, std::string_view property) {
-  if (!m) return Missing("TweenColor");
-  const std::int64_t id = MaterialTweenId(m.get());
-  Material* raw = m.get();
-  std::string name(property);
-  return Tweens::To([m, name] { return m->GetColor(name); }, [raw, name](Color c) { raw->SetColor(name, c); }, end,
-                    duration)
-      .SetId(id);
-}
-Tweener TweenFade(std::shared_ptr<Material> m, float end, float duration, std::string_view property) {
-  if (!m) return Missing("TweenFade");
-  const std::int64_t id = MaterialTweenId(m.get());
-  Material* raw = m.get();
-  std::string name(property);
-  return Tweens::To([m, name] { return m->GetColor(name).a; },
-                    [raw, name](float a) {
-                      Color c = raw->GetColor(name);
-                      c.a = a;
-                      raw->SetColor(name, c);
-                    },
-                    end, duration)
-      .SetId(id);
 }
 
 }  // namespace fv::platform

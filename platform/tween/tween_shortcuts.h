@@ -14,9 +14,8 @@
 // (capture the raw pointer only: the target check runs before the getter or setter does,
 // and a capture of one pointer keeps a tween allocation-free).
 
-#include <cstdint>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "platform/tween/tween.h"
@@ -32,6 +31,7 @@ class Slider;
 class Camera;
 class Material;
 class SpriteRenderer;
+class SkeletonAnimation;
 
 namespace tween_shortcuts {
 // The inactive handle a shortcut returns for a missing object, after an error line.
@@ -100,17 +100,22 @@ Tweener TweenFade(CanvasGroup* g, float end, float duration);
 Tweener TweenFillAmount(Image* image, float end, float duration);
 Tweener TweenValue(Slider* slider, float end, float duration);
 
+// Materials: the main colour ("_Color") or a named colour, its alpha, a named float. A
+// material is no engine object: the tween holds it alive and is bound to it for
+// `Tweens::Kill(material)` (tween_render_shortcuts.cpp).
+Tweener TweenColor(const std::shared_ptr<Material>& m, const Color& end, float duration);
+Tweener TweenColor(const std::shared_ptr<Material>& m, const Color& end, std::string property, float duration);
+Tweener TweenFade(const std::shared_ptr<Material>& m, float end, float duration);
+Tweener TweenFade(const std::shared_ptr<Material>& m, float end, std::string property, float duration);
+Tweener TweenFloat(const std::shared_ptr<Material>& m, float end, std::string property, float duration);
+
 // Sprite renderers: colour and alpha.
 Tweener TweenColor(SpriteRenderer* r, const Color& end, float duration);
 Tweener TweenFade(SpriteRenderer* r, float end, float duration);
 
-// Materials are shared values, not engine objects: their tweens hold the material while they
-// run and carry `MaterialTweenId(m)` as id, so that `Tweens::Kill(MaterialTweenId(m))` stops
-// them. The key is negative, out of the way of the small ids scripts choose.
-std::int64_t MaterialTweenId(const Material* m);
-// A colour property ("_Color" by default) and its alpha.
-Tweener TweenColor(std::shared_ptr<Material> m, const Color& end, float duration,
-                   std::string_view property = "_Color");
-Tweener TweenFade(std::shared_ptr<Material> m, float end, float duration, std::string_view property = "_Color");
+// A world skeleton's colour (the skeleton's own). The interface form is a graphic: its
+// colour is `TweenColor(Graphic*)`.
+Tweener TweenColor(SkeletonAnimation* s, const Color& end, float duration);
+Tweener TweenFade(SkeletonAnimation* s, float end, float duration);
 
 }  // namespace fv::platform

@@ -10,6 +10,7 @@
 #include "platform/core/frame_hooks.h"
 #include "platform/core/live_list.h"
 #include "platform/core/time.h"
+#include "platform/render/component_fields.h"
 
 namespace fv::platform {
 
@@ -310,12 +311,55 @@ bool SkeletonGraphic::ApplyFields(const nlohmann::json& fields, std::string& err
   return true;
 }
 
+SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
+    : Renderer(other),
+      SkeletonComponent(other),
+      m_Culling(other.m_Culling),
+      m_LocalBounds(other.m_LocalBounds) {}
+
+void SkeletonAnimation::set_culling(bool culling) {
+  m_Culling = culling;
+  // Turning culling off hands the switch back to the owner; what culling turned off stays off.
+  if (!culling) set_drawnWhileDisabled(false);
+}
+
+void SkeletonAnimation::OnEnable() {
+  set_drawnWhileDisabled(false);
+  GoLive();
+}
+
 void SkeletonAnimation::OnBecameVisible() {
   if (m_Culling) set_enabled(true);
 }
 
 void SkeletonAnimation::OnBecameInvisible() {
-  if (m_Culling) set_enabled(false);
+  if (!m_Culling || !enabled()) return;
+  set_enabled(false);
+  set_drawnWhileDisabled(true);  // switched off by culling, not by its owner
+}
+
+bool SkeletonAnimation::ApplyFields(const nlohmann::json& fields, std::string& error) {
+  nlohmann::json own = nlohmann::json::object();
+  nlohmann::json renderer = nlohmann::json::object();
+  if (fields.is_object()) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      const std::string& k = it.key();
+      (k == "sortingLayerName" || k == "sortingOrder" || k == "materials" ? renderer : own)[k] = it.value();
+    }
+  }
+  if (auto it = own.find("localBounds"); it != own.end()) {
+    Vector3 center, size;
+    constexpr const char* kShape = "SkeletonAnimation.localBounds must be {\"center\": [x, y, z], \"size\": [x, y, z]}";
+    if (!it->is_object() || !fields::Read(*it, "SkeletonAnimation.localBounds", "center", center, error) ||
+        !fields::Read(*it, "SkeletonAnimation.localBounds", "size", size, error)) {
+      if (error.empty()) error = kShape;
+      return false;
+    }
+    set_localBounds(Bounds(center, size));
+    own.erase("localBounds");
+  }
+  if (!SkeletonComponent::ApplyFields(fields.is_object() ? own : fields, error)) return false;
+  return renderer.empty() || ApplyRendererFields(renderer, error);
 }
 
 void RegisterSkeletonComponentTypes() {

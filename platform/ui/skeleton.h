@@ -34,6 +34,7 @@
 
 #include "platform/core/component.h"
 #include "platform/math/color.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 
 namespace fv::platform {
@@ -256,33 +257,46 @@ class SkeletonComponent {
   std::size_t m_LiveSlot = static_cast<std::size_t>(-1);
 };
 
-// A skeleton in the world. While `culling` is on, it turns itself off when it leaves the
-// screen and on again when it comes back (`OnBecameVisible` / `OnBecameInvisible`, which a
-// renderer would call); while it is off, visibility does not touch it. (A renderer of the
-// render layer later; a plain component until then.)
-class SkeletonAnimation : public Component, public SkeletonComponent {
+// A skeleton in the world: a renderer, so cameras cull and draw it (by `localBounds`, a box
+// in the object's space, zero at the origin until set) and `Visibility` sees it. While
+// `culling` is on, it turns itself off when it leaves the screen and on again when it comes
+// back (`OnBecameVisible` / `OnBecameInvisible`); switched off that way it stops stepping
+// but stays in the camera passes, so that it is seen coming back. While `culling` is off,
+// visibility does not touch it. Content fields: the skeleton's (above), "sortingLayerName",
+// "sortingOrder", "materials" and "localBounds" ({"center": [x, y, z], "size": [x, y, z]}).
+class SkeletonAnimation : public Renderer, public SkeletonComponent, public RenderEvents {
  public:
   SkeletonAnimation() = default;
+  SkeletonAnimation(const SkeletonAnimation& other);
   bool culling() const { return m_Culling; }
-  void set_culling(bool culling) { m_Culling = culling; }
+  void set_culling(bool culling);
 
-  void OnBecameVisible();
-  void OnBecameInvisible();
+  void OnBecameVisible() override;
+  void OnBecameInvisible() override;
+
+  Bounds localBounds() const { return m_LocalBounds; }
+  void set_localBounds(const Bounds& bounds) {
+    m_LocalBounds = bounds;
+    BoundsChanged();
+  }
 
   Component& component() override { return *this; }
   const Component& component() const override { return *this; }
   using Component::enabled;
   using Component::set_enabled;
 
+  bool ApplyFields(const nlohmann::json& fields, std::string& error);
   std::unique_ptr<Component> Clone() const override { return CloneAs<SkeletonAnimation>(); }
 
  protected:
   void Awake() override { Awaken(); }
-  void OnEnable() override { GoLive(); }
+  void OnEnable() override;
   void OnDisable() override { GoDark(); }
+  Bounds LocalBounds() const override { return m_LocalBounds; }
 
  private:
   bool m_Culling = false;
+  Bounds m_LocalBounds;
 };
 
 // A skeleton drawn by the interface: a graphic whose colour is the graphic's `color`.

@@ -6,6 +6,7 @@
 
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/skeleton.h"
 
 namespace fv::platform {
@@ -65,9 +66,11 @@ void BindSkeletonClasses(LuaEnv& env) {
       .Event("Start", &AnimationState::AddStart, &AnimationState::RemoveStart)
       .Event("Complete", &AnimationState::AddComplete, &AnimationState::RemoveComplete)
       .Event("End", &AnimationState::AddEnd, &AnimationState::RemoveEnd);
-  // Every VM has `Component` and `Graphic` from its creation (lua_scene_objects.h, ui_lua).
+  // Every VM has `Renderer` and `Graphic` bound before this (render_lua, ui_lua).
   LuaClass<SkeletonAnimation> world(env, "Spine.SkeletonAnimation");
-  world.Base<Component>().Property("culling", &SkeletonAnimation::culling, &SkeletonAnimation::set_culling);
+  world.Base<Renderer>()
+      .Property("culling", &SkeletonAnimation::culling, &SkeletonAnimation::set_culling)
+      .Property("localBounds", &SkeletonAnimation::localBounds, &SkeletonAnimation::set_localBounds);
   SkeletonMembers(world);
   LuaClass<SkeletonGraphic> ui(env, "Spine.SkeletonGraphic");
   ui.Base<MaskableGraphic>();

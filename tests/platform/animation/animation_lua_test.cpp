@@ -123,6 +123,14 @@ TEST_F(AnimationLuaTest, AScriptPlaysASkeletonFromAStartTime) {
   )");
   EXPECT_EQ(Text("spine.AnimationState:GetCurrent(0).Loop"), "true");
   EXPECT_EQ(Text("spine.AnimationState:GetCurrent(0).AnimationName"), "jump");
+  // The world form is a renderer to scripts too: its box, its sorting, its visibility.
+  Run(R"(
+    spine.localBounds = Bounds(Vector3(0, 1, 0), Vector3(2, 2, 2))
+    spine.sortingOrder = 4
+  )");
+  EXPECT_EQ(Text("spine.bounds.center.y"), "1.0");
+  EXPECT_EQ(Text("spine.sortingOrder"), "4");
+  EXPECT_EQ(Text("spine.isVisible"), "false");  // no camera drew it
 }
 
 }  // namespace

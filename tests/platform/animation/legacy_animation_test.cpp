@@ -14,6 +14,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/render/renderer.h"
 #include "tests/platform/lua/lua_test_fixture.h"
 
 namespace fv::platform {
@@ -83,6 +84,34 @@ TEST_F(LegacyAnimationTest, WrapModesDecideWhatHappensAtTheEnd) {
     EXPECT_FLOAT_EQ(animation->GetState("wave")->time(), row.time);
   }
   EXPECT_FALSE(animation->Play("nope"));
+}
+
+// Colour curves reach a sprite renderer: a clip fades a child's sprite out and takes its green away,
+// and leaves the other channels as they were.
+TEST_F(LegacyAnimationTest, AClipAnimatesASpriteRenderersColour) {
+  std::string error;
+  const nlohmann::json fields = {
+      {"clips",
+       {{{"name", "fade"},
+         {"length", 1},
+         {"curves",
+          {{{"path", "glow"}, {"property", "color.a"}, {"keys", {{0, 1}, {1, 0}}}},
+           {{"path", "glow"}, {"property", "color.g"}, {"keys", {{0, 1}, {1, 0}}}}}}}}},
+      {"clip", "fade"},
+      {"playAutomatically", false}};
+  SceneObject* lamp = SceneObject::Create("lamp");
+  SceneObject* glow = SceneObject::Create("glow");
+  glow->SetParent(lamp);
+  auto* sprite = glow->AddComponent<SpriteRenderer>();
+  sprite->set_color(Color(1, 1, 0.5f, 1));
+  auto* fade = static_cast<Animation*>(lamp->AddComponent(ComponentFactory::Create("Animation", fields, error)));
+  ASSERT_NE(fade, nullptr) << error;
+  ASSERT_TRUE(fade->Play("fade"));
+  Frames(2);
+  EXPECT_NEAR(sprite->color().a, 0.5f, 1e-5);
+  EXPECT_NEAR(sprite->color().g, 0.5f, 1e-5);
+  Frames(2);
+  EXPECT_EQ(sprite->color(), Color(1, 0, 0.5f, 0));
 }
 
 TEST_F(LegacyAnimationTest, OneClipAtATimeCrossFadesAndEvents) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -441,6 +445,9 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChange) {
     return nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)];
   };
   const Vector3 probe(0.5f, -1, 2);
+  // What each node's world matrix was when last read, with its stamp then: an unchanged
+  // stamp must mean an unchanged matrix, whatever moved above it in between.
+  std::vector<std::pair<std::uint64_t, Matrix4x4>> seen(nodes.size(), {~0ull, Matrix4x4()});
   for (int step = 0; step < 1500; ++step) {
     SCOPED_TRACE(step);
     Transform* t = pick();
@@ -467,9 +474,15 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChange) {
     }
     // Each node is read forward, backward, both or not at all, so some keep one kind of
     // world value and not the other when the next change comes.
-    for (const Transform* n : nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const Transform* n = nodes[i];
       const int reads = std::uniform_int_distribution<int>(0, 3)(rng);
       if (reads & 1) {
+        const Matrix4x4 m = n->localToWorldMatrix();
+        if (seen[i].first == n->worldStamp()) {
+          ASSERT_EQ(m, seen[i].second);
+        }
+        seen[i] = {n->worldStamp(), m};
         ASSERT_TRUE(Vector3Near(n->position(), ReferencePoint(*n, Vector3::zero()), 1e-3f));
         ASSERT_TRUE(Vector3Near(n->TransformPoint(probe), ReferencePoint(*n, probe), 1e-3f));
         ASSERT_TRUE(SameRotation(n->rotation(), ReferenceRotation(*n), 0.01f));
@@ -477,6 +490,39 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChange) {
       if (reads & 2) {
         ASSERT_TRUE(Vector3Near(ReferencePoint(*n, n->InverseTransformPoint(probe)), probe, 1e-3f));
       }
+    }
+  }
+}
+
+// A move stamps the moved transform and everything below it, and nothing beside it.
+TEST_F(TransformTest, WorldStampsMarkTheTransformsAChangeReaches) {
+  Transform& root = Make({{1, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+  Transform& child = Make({{0, 1, 0}, {0, 0, 0}, {1, 1, 1}}, &root);
+  Transform& grandchild = Make({{0, 1, 0}, {0, 0, 0}, {1, 1, 1}}, &child);
+  Transform& sibling = Make({{0, 0, 1}, {0, 0, 0}, {1, 1, 1}}, &root);
+  Transform& other = Make({{5, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+  EXPECT_NE(Make({}).worldStamp(), Make({}).worldStamp());  // unique from the start
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    std::vector<const Transform*> stamped;
+  };
+  const Row rows[] = {
+      {"child moves", [&] { child.set_localPosition({0, 2, 0}); }, {&child, &grandchild}},
+      {"root turns", [&] { root.set_localEulerAngles({0, 90, 0}); }, {&root, &child, &grandchild, &sibling}},
+      {"grandchild changes parent", [&] { (void)grandchild.SetParent(&sibling, true); }, {&grandchild}},
+      {"another object scales", [&] { other.set_localScale({2, 2, 2}); }, {&other}},
+  };
+  const std::vector<const Transform*> all = {&root, &child, &grandchild, &sibling, &other};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const Transform* t : all) (void)t->position();  // every world value kept
+    std::vector<std::uint64_t> before;
+    for (const Transform* t : all) before.push_back(t->worldStamp());
+    row.change();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const bool stamped = std::find(row.stamped.begin(), row.stamped.end(), all[i]) != row.stamped.end();
+      EXPECT_EQ(all[i]->worldStamp() != before[i], stamped) << i;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -23,8 +24,10 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/media/media_register.h"
+#include "platform/media/render_texture_target.h"
 #include "platform/media/video_clip.h"
 #include "platform/media/video_player.h"
+#include "platform/render/render_texture.h"
 #include "tests/platform/lua/lua_test_fixture.h"
 #include "tests/platform/media/video_writer.h"
 #include "tests/support/temp_dir.h"
@@ -233,6 +236,49 @@ TEST_F(VideoPlayerTest, ATargetOfAnotherSizeGetsScaledFrames) {
   EXPECT_EQ(FrameShown(*target), 2);
 }
 
+// A render texture as the target: frames at the texture's size land in its pixels, rows
+// flipped to its bottom-up order. A texture that is gone only loses the frames.
+TEST_F(VideoPlayerTest, ARenderTextureTargetGetsEachFrameInItsPixels) {
+  RenderTexture* texture = RenderTexture::Make(16, 12, 0);
+  ASSERT_NE(texture, nullptr);
+  player->set_targetTexture(texture);
+  EXPECT_EQ(player->targetRenderTexture(), texture);
+  player->set_clip(LoadClip());
+  player->Play();
+  runtime.Run(3);
+  ASSERT_EQ(texture->pixels().size(), 16u * 12u * 4u);
+  const std::uint64_t writes = texture->writeCount();
+  auto shown = [&] {
+    VideoFrameBuffer copy;
+    copy.WriteFrame(texture->width(), texture->height(), texture->pixels(), 0);
+    return FrameShown(copy);
+  };
+  EXPECT_EQ(shown(), 2);
+  EXPECT_EQ(texture->pixels()[3], 255);  // opaque
+  runtime.Step();
+  EXPECT_EQ(shown(), 3);
+  EXPECT_GT(texture->writeCount(), writes);
+
+  // Flipped into the texture's bottom-up rows: the first row written is the texture's last.
+  RenderTexture* small = RenderTexture::Make(2, 2, 0);
+  RenderTextureTarget adapter(small);
+  int w = 0, h = 0;
+  ASSERT_TRUE(adapter.TargetSize(w, h));
+  EXPECT_EQ(w * 10 + h, 22);
+  const std::vector<std::uint8_t> frame = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
+  adapter.WriteFrame(2, 2, frame, 0);
+  EXPECT_EQ(small->pixels(), (std::vector<std::uint8_t>{3, 3, 3, 3, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2}));
+  adapter.WriteFrame(4, 1, frame, 1);  // another size: dropped
+  EXPECT_EQ(small->pixels()[0], 3);
+
+  Object::DestroyImmediate(texture);
+  EXPECT_EQ(player->targetRenderTexture(), nullptr);
+  runtime.Step();  // the player keeps playing into its own buffer
+  EXPECT_EQ(FrameShown(player->frameBuffer()), 4);
+  player->set_targetTexture(static_cast<RenderTexture*>(nullptr));
+  EXPECT_EQ(player->targetTexture(), nullptr);
+}
+
 TEST_F(VideoPlayerTest, MissingUndecodableAndNonLocalSourcesRaiseTheErrorEvent) {
   const std::filesystem::path junk = dir.Write("junk.mp4", std::string(4000, 'z'));
   const struct {
@@ -349,15 +395,21 @@ TEST_F(VideoLuaTest, AScriptPreparesPlaysAndHearsTheEvents) {
   Run(R"(
     player.frame = 1
     shownFrame = player.frame
+    screen = RenderTexture(8, 4, 0)
+    player.targetTexture = screen
+    sameTarget = player.targetTexture == screen
+    createdBefore = screen:IsCreated()
     player:Play()
   )");
   runtime.Run(9);
-  Run("joined = table.concat(log, ', '); playing = player.isPlaying");
+  Run("joined = table.concat(log, ', '); playing = player.isPlaying; created = screen:IsCreated()");
   lua_State* L = env.State();
   lua_getglobal(L, "joined");
   EXPECT_STREQ(lua_tostring(L, -1), "prepared 8 8.0, started, end at 1.0");
   lua_pop(L, 1);
-  for (const auto& [global, expected] : std::vector<std::pair<const char*, bool>>{{"sourceIsUrl", true}, {"playing", false}}) {
+  for (const auto& [global, expected] :
+       std::vector<std::pair<const char*, bool>>{{"sourceIsUrl", true}, {"playing", false}, {"sameTarget", true},
+                                                 {"createdBefore", true}, {"created", true}}) {
     SCOPED_TRACE(global);
     lua_getglobal(L, global);
     EXPECT_EQ(lua_toboolean(L, -1) != 0, expected);

@@ -243,6 +243,41 @@ TEST_F(CameraPassTest, DrawOrderKeepsUpAcrossFrames) {
   }
 }
 
+// Kept world boxes follow their own transform (a parent's move included) while others stay
+// as they were; a view turned round, which breaks last frame's order everywhere, still
+// draws front to back.
+TEST_F(CameraPassTest, BoxesFollowTheirOwnTransformAndATurnedViewStillSorts) {
+  Camera* cam = MakeCamera("Main", {0, 0, -10});
+  SceneObject* carrier = SceneObject::Create("carrier");
+  MeshRenderer* carried = MakeBox("carried", {0, 0, 0}, opaque);
+  carried->sceneObject().SetParent(carrier);
+  std::vector<std::string> along;
+  for (int i = 0; i < 12; ++i) {
+    along.push_back("box" + std::to_string(i));
+    MakeBox(along.back().c_str(), {0.5f, 0.5f, 2.0f + 3.0f * static_cast<float>(i)}, opaque);
+  }
+  MeshRenderer* still = static_cast<MeshRenderer*>(Renderer::all().back());
+  runtime.Step();
+  const Vector3 stillCenter = still->cachedBounds().center;
+  carrier->transform().set_position({1, 0, 0});
+  EXPECT_EQ(carried->cachedBounds().center, Vector3(1, 0, 0));
+  EXPECT_EQ(still->cachedBounds().center, stillCenter);
+  carrier->transform().set_position({2, 0, 0});  // a second move before the next read
+  (void)carrier->transform().position();
+  carrier->transform().set_position({3, 0, 0});
+  EXPECT_EQ(carried->cachedBounds().center, Vector3(3, 0, 0));
+
+  runtime.Step();
+  std::vector<std::string> front = {"carried"};
+  front.insert(front.end(), along.begin(), along.end());
+  EXPECT_EQ(front, Names(cam->drawnRenderers()));
+  cam->transform().set_position({0, 0, 60});
+  cam->transform().set_eulerAngles({0, 180, 0});
+  runtime.Step();
+  std::vector<std::string> back(front.rbegin(), front.rend());
+  EXPECT_EQ(back, Names(cam->drawnRenderers()));
+}
+
 TEST_F(CameraPassTest, VisibilityFollowsTheCameraWithMessagesOnChange) {
   Log log;
   Camera* cam = MakeCamera("Main");

@@ -18,6 +18,9 @@
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/core/visibility.h"
+#include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 
 namespace fv::platform {
@@ -183,6 +186,62 @@ TEST_F(SkeletonComponentTest, CullingTiesTheComponentToVisibilityOnlyWhileOn) {
   EXPECT_FALSE(spine->enabled());
   spine->OnBecameVisible();
   EXPECT_TRUE(spine->enabled());
+}
+
+// The world form is a renderer: a camera culls and draws it by its box, `Visibility` sees it,
+// and with culling on it stops stepping while off screen yet is seen coming back. Switched
+// off by its owner it is not drawn at all.
+TEST_F(SkeletonComponentTest, AWorldSkeletonIsCulledAndDrawnByCamerasAndCullingFollowsIt) {
+  Screen::SetResolution(800, 600);
+  SceneObject* eye = SceneObject::Create("eye");
+  eye->transform().set_position({0, 0, -10});
+  Camera* cam = eye->AddComponent<Camera>();
+  std::string error;
+  SceneObject* go = SceneObject::Create("hero");
+  auto* spine = static_cast<SkeletonAnimation*>(go->AddComponent(ComponentFactory::Create(
+      "SkeletonAnimation",
+      {{"animations", {{"walk", 1}}}, {"animationName", "walk"}, {"loop", true}, {"sortingOrder", 3},
+       {"localBounds", {{"center", {0, 1, 0}}, {"size", {1, 2, 1}}}}},
+      error)));
+  ASSERT_NE(spine, nullptr) << error;
+  EXPECT_EQ(spine->sortingOrder(), 3);
+  EXPECT_EQ(spine->bounds().center, Vector3(0, 1, 0));
+  spine->set_culling(true);
+  auto trackTime = [&] { return spine->AnimationState()->GetCurrent(0)->trackTime(); };
+
+  runtime->Step();
+  ASSERT_EQ(cam->drawnRenderers().size(), 1u);
+  EXPECT_EQ(cam->drawnRenderers()[0], spine);
+  EXPECT_TRUE(spine->isVisible());
+  EXPECT_TRUE(Visibility::AnyRendererVisible(*go));
+
+  go->transform().set_position({100, 0, 0});  // off screen
+  runtime->Step();
+  EXPECT_FALSE(spine->isVisible());
+  EXPECT_FALSE(Visibility::AnyRendererVisible(*go));
+  EXPECT_FALSE(spine->enabled());
+  const float frozen = trackTime();
+  runtime->Step();
+  runtime->Step();
+  EXPECT_FLOAT_EQ(trackTime(), frozen);  // no stepping while culled
+
+  go->transform().set_position({0, 0, 0});
+  runtime->Step();
+  EXPECT_TRUE(spine->isVisible());
+  EXPECT_TRUE(spine->enabled());
+  runtime->Step();
+  EXPECT_GT(trackTime(), frozen);
+
+  // Off by its owner: not drawn, and visibility leaves it off even with culling on.
+  spine->set_enabled(false);
+  runtime->Step();
+  EXPECT_TRUE(cam->drawnRenderers().empty());
+  EXPECT_FALSE(spine->isVisible());
+  EXPECT_FALSE(spine->enabled());
+
+  EXPECT_EQ(ComponentFactory::Create("SkeletonAnimation", {{"localBounds", {{"center", 1}}}}, error), nullptr);
+  EXPECT_NE(error.find("SkeletonAnimation.localBounds"), std::string::npos) << error;
+  Screen::ResetToDefaults();
 }
 
 // Start time and time scale: the entry's TrackTime moves its start, and the component's,

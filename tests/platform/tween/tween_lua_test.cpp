@@ -8,7 +8,10 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/skeleton.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/widgets.h"
@@ -201,6 +204,36 @@ TEST_F(TweenLuaTest, InterfaceShortcutsFromAScript) {
   EXPECT_FLOAT_EQ(group->alpha(), 0.5f);
   EXPECT_FLOAT_EQ(image->fillAmount(), 0.25f);
   EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+}
+
+// A script fades a sprite, tints a skeleton and drives its renderer's own material by
+// property name, then kills what is left on the material.
+TEST_F(TweenLuaTest, RenderShortcutsFromAScript) {
+  SceneObject* go = SceneObject::Create("hero");
+  auto* sprite = go->AddComponent<SpriteRenderer>();
+  auto* spine = SceneObject::Create("spine")->AddComponent<SkeletonAnimation>();
+  env.SetGlobal("sprite", sprite);
+  env.SetGlobal("spine", spine);
+  Run(R"(
+    Tweens.Fade(sprite, 0.25, 0.5)
+    Tweens.Color(spine, Color(0, 1, 0, 1), 0.5)
+    local m = sprite.material
+    m:SetFloat("_Cutoff", 1)
+    Tweens.Float(m, 3, "_Cutoff", 0.5)
+    Tweens.Color(m, Color(0, 0, 1, 1), "_TintColor", 0.5)
+    Tweens.Fade(m, 0.5, 0.5)
+    left = Tweens.Color(m, Color(1, 0, 0, 1), 10)
+    mat = m
+  )");
+  Frames(2);
+  EXPECT_FLOAT_EQ(sprite->color().a, 0.25f);
+  EXPECT_EQ(spine->skeleton().color(), Color(0, 1, 0, 1));
+  const std::shared_ptr<Material> own = sprite->material();
+  EXPECT_FLOAT_EQ(own->GetFloat("_Cutoff"), 3.0f);
+  EXPECT_EQ(own->GetColor("_TintColor"), Color(0, 0, 1, 1));
+  Run("killed = Tweens.Kill(mat); alive = left:IsActive()");
+  EXPECT_EQ(Number("killed"), 1);
+  EXPECT_FALSE(Bool("alive"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/skeleton.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/widgets.h"
@@ -223,36 +226,104 @@ TEST_F(ShortcutTest, AMissingObjectGivesAnInactiveHandleAndKillByTargetStopsShor
   EXPECT_EQ(Tweens::Kill(t), 2);
 }
 
-// Sprite renderers are engine objects (killed by target); materials are shared values: their
-// tweens hold the material, answer to its key, and leave other materials' tweens alone.
-TEST_F(ShortcutTest, SpriteAndMaterialColoursKillByTargetAndByMaterialKey) {
+// The render types' shortcuts: each row starts one tween to half way, then reads the value
+// it drives at half time (linear) and at the end; the values it must not touch stay.
+TEST_F(ShortcutTest, RenderTypeShortcutsDriveTheirValuesAndAreBoundToTheirTargets) {
+  auto material = std::make_shared<Material>(nullptr);
   auto* sprite = object->AddComponent<SpriteRenderer>();
-  TweenColor(sprite, Color(1, 0, 0, 1), 1).SetEase(Ease::Linear);
-  Frames(2);
-  EXPECT_NEAR(sprite->color().g, 0.5f, 1e-4);
-  EXPECT_EQ(Tweens::Kill(sprite), 1);
-  TweenFade(sprite, 0, 1);
-  Frames(5);
-  EXPECT_EQ(sprite->color().a, 0);
+  auto* spine = SceneObject::Create("spine")->AddComponent<SkeletonAnimation>();
+  auto* spineUi = SceneObject::Create("spine ui")->AddComponent<SkeletonGraphic>();
+  const Color red(1, 0, 0, 1);
+  struct Row {
+    const char* what;
+    std::function<Tweener()> start;
+    std::function<Color()> read;  // a float reads as its r
+    Color half, end;
+  };
+  const Row rows[] = {
+      {"material colour", [&] { return TweenColor(material, red, 1.0f); }, [&] { return material->color(); },
+       Color(1, 0.5f, 0.5f, 1), red},
+      {"material named colour", [&] { return TweenColor(material, red, "_TintColor", 1.0f); },
+       [&] { return material->GetColor("_TintColor"); }, Color(0.5f, 0, 0, 0.5f), red},
+      {"material fade", [&] { return TweenFade(material, 0.0f, 1.0f); }, [&] { return material->color(); },
+       Color(1, 1, 1, 0.5f), Color(1, 1, 1, 0)},
+      {"material named fade", [&] { return TweenFade(material, 1.0f, "_TintColor", 1.0f); },
+       [&] { return material->GetColor("_TintColor"); }, Color(0, 0, 0, 0.5f), Color(0, 0, 0, 1)},
+      {"material float", [&] { return TweenFloat(material, 3.0f, "_Cutoff", 1.0f); },
+       [&] { return Color(material->GetFloat("_Cutoff"), 0, 0, 0); }, Color(2, 0, 0, 0), Color(3, 0, 0, 0)},
+      {"sprite colour", [&] { return TweenColor(sprite, red, 1.0f); }, [&] { return sprite->color(); },
+       Color(1, 0.5f, 0.5f, 1), red},
+      {"sprite fade", [&] { return TweenFade(sprite, 0.0f, 1.0f); }, [&] { return sprite->color(); },
+       Color(1, 1, 1, 0.5f), Color(1, 1, 1, 0)},
+      {"skeleton colour", [&] { return TweenColor(spine, red, 1.0f); }, [&] { return spine->skeleton().color(); },
+       Color(1, 0.5f, 0.5f, 1), red},
+      {"skeleton fade", [&] { return TweenFade(spine, 0.0f, 1.0f); }, [&] { return spine->skeleton().color(); },
+       Color(1, 1, 1, 0.5f), Color(1, 1, 1, 0)},
+      {"interface skeleton colour", [&] { return TweenColor(static_cast<Graphic*>(spineUi), red, 1.0f); },
+       [&] { return spineUi->color(); }, Color(1, 0.5f, 0.5f, 1), red},
+  };
+  auto expectNear = [](const Color& got, const Color& want) {
+    EXPECT_NEAR(got.r, want.r, 1e-5);
+    EXPECT_NEAR(got.g, want.g, 1e-5);
+    EXPECT_NEAR(got.b, want.b, 1e-5);
+    EXPECT_NEAR(got.a, want.a, 1e-5);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    material->set_color(Color::white());
+    material->SetColor("_TintColor", Color(0, 0, 0, 0));
+    material->SetFloat("_Cutoff", 1.0f);
+    sprite->set_color(Color::white());
+    spine->skeleton().set_color(Color::white());
+    spineUi->set_color(Color::white());
+    Tweener tw = row.start().SetEase(Ease::Linear);
+    ASSERT_TRUE(tw.IsActive());
+    Frames(2);
+    expectNear(row.read(), row.half);
+    Frames(2);
+    expectNear(row.read(), row.end);
+    EXPECT_FALSE(tw.IsActive());
+  }
+  EXPECT_EQ(sprite->transform().position(), Vector3::zero());
 
-  auto shader = ShaderRegistry::Register("Test/Glow", {"_Color", "_Glow"});
-  auto a = std::make_shared<Material>(shader);
-  auto b = std::make_shared<Material>(shader);
-  std::weak_ptr<Material> held = a;
-  TweenFade(a, 0, 1).SetEase(Ease::Linear);
-  TweenColor(b, Color(0, 0, 1, 1), 1, "_Glow").SetEase(Ease::Linear);
-  a.reset();
+  // Each is bound to what it animates: kill by target stops exactly its own.
+  TweenColor(material, red, 1.0f);
+  TweenFloat(material, 0.0f, "_Cutoff", 1.0f);
+  TweenFade(sprite, 0.5f, 1.0f);
+  TweenColor(spine, red, 1.0f);
+  EXPECT_EQ(Tweens::Kill(material.get()), 2);
+  EXPECT_EQ(Tweens::Kill(sprite), 1);
+  EXPECT_EQ(Tweens::Kill(spine), 1);
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+
+  // A missing object: an inactive handle and an error line each.
+  const std::size_t errors = console.Messages(LogType::Error).size();
+  EXPECT_FALSE(TweenColor(std::shared_ptr<Material>(), red, 1.0f).IsActive());
+  EXPECT_FALSE(TweenFloat(std::shared_ptr<Material>(), 1.0f, "_Cutoff", 1.0f).IsActive());
+  EXPECT_FALSE(TweenFade(static_cast<SpriteRenderer*>(nullptr), 1.0f, 1.0f).IsActive());
+  EXPECT_FALSE(TweenColor(static_cast<SkeletonAnimation*>(nullptr), red, 1.0f).IsActive());
+  EXPECT_EQ(console.Messages(LogType::Error).size(), errors + 4);
+}
+
+// The tween holds its material: dropping every other owner mid-tween is safe, and a
+// destroyed sprite renderer ends its tween quietly.
+TEST_F(ShortcutTest, AMaterialTweenOutlivesItsOwnersAndADestroyedRendererEndsItsTween) {
+  auto material = std::make_shared<Material>(nullptr);
+  std::weak_ptr<Material> watch = material;
+  Tweener tw = TweenFloat(material, 1.0f, "_Cutoff", 1.0f);
+  material.reset();
   Frames(2);
-  ASSERT_FALSE(held.expired());  // the tween keeps it
-  EXPECT_NEAR(held.lock()->GetColor("_Color").a, 0.5f, 1e-4);
-  EXPECT_NE(MaterialTweenId(held.lock().get()), MaterialTweenId(b.get()));
-  EXPECT_LT(MaterialTweenId(b.get()), 0);
-  EXPECT_EQ(Tweens::Kill(MaterialTweenId(held.lock().get())), 1);
-  Frames(3);
-  EXPECT_TRUE(held.expired());  // released with its tween
-  EXPECT_EQ(b->GetColor("_Glow"), Color(0, 0, 1, 1));
-  EXPECT_EQ(TweenFade(std::shared_ptr<Material>(), 0, 1).IsActive(), false);
-  ShaderRegistry::Reset();
+  EXPECT_FALSE(watch.expired());
+  Frames(2);
+  EXPECT_FALSE(tw.IsActive());
+  EXPECT_TRUE(watch.expired());
+
+  auto* sprite = object->AddComponent<SpriteRenderer>();
+  Tweener fade = TweenFade(sprite, 0.0f, 1.0f);
+  Object::DestroyImmediate(sprite);
+  Frames(1);
+  EXPECT_FALSE(fade.IsActive());
+  EXPECT_TRUE(console.Messages(LogType::Error).empty());
 }
 
 }  // namespace
