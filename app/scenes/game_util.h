@@ -206,7 +206,7 @@ class GameUtil {
   // bound to nothing), so a caller that waits still gets its completion. Completion callbacks
   // are attached only when given and never run when the tween is killed. "Bound to X": the
   // tween's target (or id) is X and `KillTween(X)` stops it. Materials are shared values, not
-  // engine objects: their tweens carry the material's key as id (`MaterialTweenId`).
+  // engine objects: their tweens are bound to the material's address (`Tweens::Kill(material)`).
 
   // Sprite colour with ease and loops; kills the renderer's tweens first and plays at once.
   // Nothing for a null renderer.
