@@ -1,6 +1,7 @@
 #include "app/hub/app_bindings.h"
 
 #include "app/boot/bridge_core.h"
+#include "app/extensions/extensions_lua.h"
 #include "app/config/build_date.h"
 #include "app/scenes/game_util.h"
 #include "app/http/http_client.h"
@@ -35,6 +36,7 @@ void BindApp(platform::LuaEnv& env) {
   CorvinaGame::GameUtil::Bind(env);
   InGameUpdateProcessorAsync::Bind(env);
   Bridge::Bind(env);
+  CorvinaGame::BindExtensions(env);
 }
 
 void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
