@@ -31,11 +31,13 @@ class LuaExtensions {
     m_Cls = const_cast<LuaClassInfo*>(cls);
   }
 
-  // obj:Name(args...): `f` takes the instance first (T* or T&).
+  // obj:Name(args...): `f` takes the instance first, as a T* for engine objects (a destroyed
+  // instance arrives as null, so the extension gives its neutral result instead of the
+  // binding raising) or as const T& for values.
   template <class F, class... Ds>
   LuaExtensions& Method(std::string_view name, F f, LuaDefaults<Ds...> defaults = LuaDefaults<>()) {
     lua_detail::AddExtension(m_L, m_Cls, name,
-                             MakeMethodBinding<T>(m_Cls->name + "." + std::string(name), std::move(f), std::move(defaults)));
+                             MakeFunctionBinding(m_Cls->name + "." + std::string(name), std::move(f), std::move(defaults)));
     return *this;
   }
 
