@@ -11,6 +11,7 @@
 #include "app/boot/bridge_core.h"
 #include "app/boot/bridge_facades.h"
 #include "app/hub/app_bindings.h"
+#include "app/config/config_manager.h"
 #include "app/hub/recording_delegates.h"
 #include "app/logging/crash_manager.h"
 #include "platform/core/application.h"
@@ -173,6 +174,8 @@ TEST_F(BridgeTest, DeviceAndScreenSettings) {
   EXPECT_EQ(Eval("Bridge.Core.IsDisable('NoSuchSwitch')"), "true");
   EXPECT_EQ(Eval("Bridge.Core.GetConfigParam('NoSuchParam')"), "");
   Run("Bridge.Core.GC()");
+  // The switches are read once per process: let the next test read its own.
+  ConfigManager::Instance()->Destroy();
 }
 
 TEST_F(BridgeTest, TrackIsDroppedWhileCrashReportsAreOff) {
