@@ -2,6 +2,7 @@
 
 #include "app/boot/bridge_core.h"
 #include "app/extensions/extensions_lua.h"
+#include "app/ui/event_trigger_for_lua.h"
 #include "app/config/build_date.h"
 #include "app/scenes/game_util.h"
 #include "app/http/http_client.h"
@@ -37,8 +38,14 @@ void BindApp(platform::LuaEnv& env) {
   InGameUpdateProcessorAsync::Bind(env);
   Bridge::Bind(env);
   CorvinaGame::BindExtensions(env);
+  CorvinaGame::EventTriggerForLua::Bind(env);
 }
 
-void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
+void RegisterAppComponentTypes() { CorvinaGame::EventTriggerForLua::RegisterComponentType(); }
+
+void AddAppLuaBindings() {
+  platform::LuaBindings::Add("app", &BindApp);
+  RegisterAppComponentTypes();
+}
 
 }  // namespace fv
