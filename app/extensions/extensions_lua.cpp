@@ -219,6 +219,9 @@ void BindExtensions(platform::LuaEnv& env) {
               [](const Vector3& p, float x, float y, float z) { return Vector3Extensions::AppendScale(p, x, y, z); });
 
   platform::LuaClass<MathUtil>(env, "MathUtil").Function("InRange", &MathUtil::InRange);
+  platform::LuaClass<ObjectManager>(env, "ObjectManager")
+      .Base<Component>()
+      .Function("Instance", [] { return ObjectManager::Instance(); });
 }
 
 }  // namespace CorvinaGame
