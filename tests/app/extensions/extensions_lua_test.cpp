@@ -9,6 +9,7 @@
 
 #include "app/extensions/extensions.h"
 #include "app/hub/app_bindings.h"
+#include "app/timers/scheduler.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/lua/lua_env.h"
@@ -231,6 +232,20 @@ TEST_F(ExtensionsLuaTest, VectorAndRangeHelpers) {
       {"r = tostring(MathUtil.InRange(5, 1, 1)) .. tostring(MathUtil.InRange(1, 5, 5))", "truetrue"},
       {"r = MathUtil.InRange(1, 5, 6)", "false"},
   });
+}
+
+TEST_F(ExtensionsLuaTest, TimersRunThroughTheObjectsLuaMono) {
+  Scheduler* scheduler = root->AddComponent<Scheduler>();
+  Scheduler::SetShared(scheduler);
+  Run("fired = {} once = c:SetTimeOut(function(o) fired[#fired + 1] = 'once:' .. o.name end, 0.5) "
+      "rep = c:InvokeRepeating(function(o) fired[#fired + 1] = 'rep' end, 0.25, 0.25)");
+  EXPECT_EQ(Eval("r = c:GetComponent('LuaMono') ~= nil"), "true");
+  Step(4);  // 1 s at 0.25 s a frame
+  Run("c:CancelRepeating(rep) n = #fired");
+  Step(4);
+  EXPECT_EQ(Eval("r = (#fired == n) and table.concat(fired, ','):find('once:c') ~= nil"), "true");
+  EXPECT_EQ(Eval("r = n >= 3"), "true");
+  Scheduler::SetShared(nullptr);
 }
 
 }  // namespace
