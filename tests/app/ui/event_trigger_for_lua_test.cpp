@@ -96,6 +96,27 @@ TEST_F(EventTriggerForLuaTest, ARecordKeptByTheScriptStaysReadableAndScriptsCall
   EXPECT_EQ(Log(), "script.drop,entry.click");
 }
 
+TEST_F(EventTriggerForLuaTest, PassEventHandsTheEventToTheObjectBelow) {
+  // "Below" is an earlier sibling, drawn (and hit) under the target.
+  SceneObject* below = &MakeImage(target->parent(), "Below", {0, 0}, {100, 100})->sceneObject();
+  below->SetSiblingIndex(0);
+  auto* under = below->AddComponent<platform::EventTrigger>();
+  int clicks = 0;
+  under->Get(platform::EventTriggerType::PointerClick).AddListener([&](platform::BaseEventData*) { ++clicks; });
+  Frames(1);
+  platform::PointerEventData data(platform::EventSystem::current());
+  data.position = {kCx, kCy};
+  data.pointerCurrentRaycast.sceneObject = target;
+  EventTriggerForLua::PassEvent<platform::IPointerClickHandler>(
+      data, [](platform::IPointerClickHandler& h, platform::PointerEventData& e) { h.OnPointerClick(e); });
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Log(), "") << "the target itself is skipped";
+  data.position = {10, 10};  // nothing there
+  EventTriggerForLua::PassEvent<platform::IPointerClickHandler>(
+      data, [](platform::IPointerClickHandler& h, platform::PointerEventData& e) { h.OnPointerClick(e); });
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(EventTriggerForLuaTest, ContentPlacesIt) {
   EXPECT_TRUE(platform::ComponentFactory::IsRegistered("EventTriggerForLua") ||
               (RegisterAppComponentTypes(), platform::ComponentFactory::IsRegistered("EventTriggerForLua")));
