@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/dev/lua_file_watcher.h"
+#include "app/dev/script_folder_watcher.h"
+#include "tests/support/temp_dir.h"
 #include "tests/app/support/app_fixture.h"
 
 namespace fv::test {
@@ -37,6 +44,29 @@ TEST_F(LuaFileWatcherQueueTest, NamesQueuedFromThreadsAreEachReloadedOnce) {
   Step();
   EXPECT_EQ(reloaded.size(), static_cast<std::size_t>(kThreads * kNames));
   for (const auto& [name, n] : reloaded) EXPECT_EQ(n, 1) << name;
+}
+
+// The watcher's thread reports while the test thread writes files, makes a folder and stops
+// the watcher: what it reported is read under the callback's own lock.
+TEST(ScriptFolderWatcherThreadTest, ReportsWritesFromItsThreadAndStopsCleanly) {
+  TempDir temp;
+  std::mutex lock;
+  std::set<std::string> names;
+  {
+    ScriptFolderWatcher watcher(temp.path().string(), [&](const std::string& name) {
+      std::lock_guard<std::mutex> guard(lock);
+      names.insert(name);
+    });
+    ASSERT_TRUE(watcher.ok());
+    std::ofstream(temp.path() / "a.lua") << "return 1";
+    std::filesystem::create_directories(temp.path() / "sub");
+    ASSERT_TRUE(watcher.WaitForWatchedFolders(2, std::chrono::seconds(20)));
+    std::ofstream(temp.path() / "sub" / "b.lua") << "return 2";
+    std::ofstream(temp.path() / "notes.txt") << "not a module";
+    ASSERT_TRUE(watcher.WaitForReported(2, std::chrono::seconds(20)));
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(names, (std::set<std::string>{"a", "sub.b"}));
 }
 
 }  // namespace
