@@ -1,6 +1,11 @@
 #include "app/hub/app_bindings.h"
 
 #include "app/boot/bridge_core.h"
+#include "app/dev/dev_tools.h"
+#include "app/extensions/extensions.h"
+#include "app/extensions/extensions_lua.h"
+#include "platform/assets/component_factory.h"
+#include "app/ui/event_trigger_for_lua.h"
 #include "app/config/build_date.h"
 #include "app/scenes/game_util.h"
 #include "app/http/http_client.h"
@@ -35,8 +40,20 @@ void BindApp(platform::LuaEnv& env) {
   CorvinaGame::GameUtil::Bind(env);
   InGameUpdateProcessorAsync::Bind(env);
   Bridge::Bind(env);
+  CorvinaGame::BindExtensions(env);
+  CorvinaGame::EventTriggerForLua::Bind(env);
+  BindDevTools(env);
 }
 
-void AddAppLuaBindings() { platform::LuaBindings::Add("app", &BindApp); }
+void RegisterAppComponentTypes() {
+  CorvinaGame::EventTriggerForLua::RegisterComponentType();
+  platform::ComponentFactory::Register<CorvinaGame::ObjectManager>("ObjectManager");
+  RegisterDevComponentTypes();
+}
+
+void AddAppLuaBindings() {
+  platform::LuaBindings::Add("app", &BindApp);
+  RegisterAppComponentTypes();
+}
 
 }  // namespace fv

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/render/texture.h"
 
@@ -38,6 +39,20 @@ class Texture2D : public Texture {
   static Texture2D* whiteTexture();
 
   std::string_view TypeName() const override { return kTypeName; }
+
+  // Pixels written at run time (tools that make pictures). A texture holds no pixels until
+  // the first write; unwritten pixels read as transparent black. Writes outside the texture
+  // are dropped, as reads outside it give transparent black.
+  void SetPixel(int x, int y, const Color& color);
+  Color GetPixel(int x, int y) const;
+  // Kept for scripts that upload after writing: pixels are used as they are written.
+  void Apply() {}
+  // The pixels as an 8-bit RGBA PNG file (row 0 of the texture is the bottom row, as
+  // pixel coordinates count; the file's first row is the top one). Empty when encoding fails.
+  std::vector<unsigned char> EncodeToPNG() const;
+
+ private:
+  std::vector<Color32> m_Pixels;  // width × height, row by row from the bottom; empty: none written
 };
 
 // How a packed sprite sits in its atlas (the renderer's numbering).

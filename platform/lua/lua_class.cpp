@@ -1,5 +1,6 @@
 #include "platform/lua/lua_class.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -236,22 +237,81 @@ class EventProperty final : public LuaProperty {
 
 void PushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
 
-// Sets table[key] (table on top) to the callable, or to the overload set it joins.
-void AddBindingToTop(lua_State* L, std::string_view key, std::unique_ptr<LuaBinding> binding) {
-  LuaRuntime& rt = LuaRuntime::Of(L);
-  auto& slot = rt.overloadSets[{lua_topointer(L, -1), std::string(key)}];
+constexpr const char* kExtensionBindings = "fv.ExtensionBindings";
+
+// Whether `b` was registered as an extension method (registry set of such bindings).
+bool IsExtension(lua_State* L, const LuaBinding* b) {
+  if (lua_getfield(L, LUA_REGISTRYINDEX, kExtensionBindings) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_pushlightuserdata(L, const_cast<LuaBinding*>(b));
+  const bool yes = lua_rawget(L, -2) != LUA_TNIL;
+  lua_pop(L, 2);
+  return yes;
+}
+
+void MarkExtension(lua_State* L, const LuaBinding* b) {
+  if (lua_getfield(L, LUA_REGISTRYINDEX, kExtensionBindings) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kExtensionBindings);
+  }
+  lua_pushlightuserdata(L, const_cast<LuaBinding*>(b));
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+std::vector<LuaBinding*>& SlotOf(lua_State* L, const void* table, std::string_view key) {
+  auto& slot = LuaRuntime::Of(L).overloadSets[{table, std::string(key)}];
   if (!slot) slot = std::make_unique<std::vector<LuaBinding*>>();
-  slot->push_back(binding.get());
+  return *slot;
+}
+
+// Sets table[key] (table on top) to the one callable of `set`, or to the whole set.
+void PublishSlot(lua_State* L, std::string_view key, std::vector<LuaBinding*>& set) {
   lua_pushlstring(L, key.data(), key.size());
-  if (slot->size() == 1) {
-    lua_pushlightuserdata(L, binding.get());
-    lua_pushcclosure(L, binding->entry ? binding->entry : CallSingle, 1);
+  if (set.size() == 1) {
+    lua_pushlightuserdata(L, set.front());
+    lua_pushcclosure(L, set.front()->entry ? set.front()->entry : CallSingle, 1);
   } else {
-    lua_pushlightuserdata(L, slot.get());
+    lua_pushlightuserdata(L, &set);
     lua_pushcclosure(L, CallOverloads, 1);
   }
   lua_rawset(L, -3);
-  rt.bindings.push_back(std::move(binding));
+}
+
+// Sets table[key] (table on top) to the callable, or to the overload set it joins. A class's
+// own member goes before the extension methods already in the set.
+void AddBindingToTop(lua_State* L, std::string_view key, std::unique_ptr<LuaBinding> binding) {
+  std::vector<LuaBinding*>& set = SlotOf(L, lua_topointer(L, -1), key);
+  auto at = set.end();
+  for (auto it = set.begin(); it != set.end(); ++it) {
+    if (IsExtension(L, *it)) {
+      at = it;
+      break;
+    }
+  }
+  set.insert(at, binding.get());
+  PublishSlot(L, key, set);
+  LuaRuntime::Of(L).bindings.push_back(std::move(binding));
+}
+
+// Appends to `set` the extension methods under `key` of `cls`'s bases, nearest first.
+void PullBaseExtensions(lua_State* L, const LuaClassInfo* cls, std::string_view key, std::vector<LuaBinding*>& set) {
+  LuaRuntime& rt = LuaRuntime::Of(L);
+  for (const LuaClassInfo* base = cls->parent; base; base = base->parent) {
+    PushRef(L, base->membersRef);
+    const void* table = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    auto it = rt.overloadSets.find({table, std::string(key)});
+    if (it == rt.overloadSets.end()) continue;
+    for (LuaBinding* b : *it->second) {
+      if (IsExtension(L, b) && std::find(set.begin(), set.end(), b) == set.end()) set.push_back(b);
+    }
+  }
 }
 
 }  // namespace
@@ -394,7 +454,46 @@ void AddBinding(lua_State* L, LuaClassInfo* cls, Slot slot, std::string_view key
       break;
   }
   AddBindingToTop(L, key, std::move(b));
+  if (slot == Slot::Members) {
+    // A member hides its bases' members of that name; their extensions stay reachable.
+    std::vector<LuaBinding*>& set = SlotOf(L, lua_topointer(L, -1), key);
+    const std::size_t before = set.size();
+    PullBaseExtensions(L, cls, key, set);
+    if (set.size() != before) PublishSlot(L, key, set);
+  }
   lua_pop(L, 1);
+}
+
+void AddExtension(lua_State* L, LuaClassInfo* cls, std::string_view key, std::unique_ptr<LuaBinding> b) {
+  PushRef(L, cls->membersRef);
+  lua_pushlstring(L, key.data(), key.size());
+  const int taken = lua_rawget(L, -2);
+  lua_pop(L, 1);
+  if (taken == LUA_TLIGHTUSERDATA) {
+    lua_pop(L, 1);
+    throw std::logic_error("extension " + cls->name + "." + std::string(key) + " is taken by a property");
+  }
+  LuaBinding* added = b.get();
+  MarkExtension(L, added);
+  std::vector<LuaBinding*>& set = SlotOf(L, lua_topointer(L, -1), key);
+  set.push_back(added);
+  PullBaseExtensions(L, cls, key, set);
+  PublishSlot(L, key, set);
+  lua_pop(L, 1);
+  LuaRuntime& rt = LuaRuntime::Of(L);
+  rt.bindings.push_back(std::move(b));
+  // Subclasses with a member of this name of their own take it as one more overload.
+  for (const auto& other : rt.classes) {
+    if (other.get() == cls || !LuaIsA(other.get(), cls)) continue;
+    PushRef(L, other->membersRef);
+    auto it = rt.overloadSets.find({lua_topointer(L, -1), std::string(key)});
+    if (it != rt.overloadSets.end() &&
+        std::find(it->second->begin(), it->second->end(), added) == it->second->end()) {
+      it->second->push_back(added);
+      PublishSlot(L, key, *it->second);
+    }
+    lua_pop(L, 1);
+  }
 }
 
 void AddProperty(lua_State* L, LuaClassInfo* cls, bool isStatic, std::string_view key, std::unique_ptr<LuaProperty> p) {

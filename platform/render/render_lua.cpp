@@ -212,7 +212,15 @@ void Textures(LuaEnv& env) {
         return Asset::Adopt(std::make_unique<Texture2D>(std::string(), w, h));
       })
       .StaticProperty("blackTexture", &Texture2D::blackTexture)
-      .StaticProperty("whiteTexture", &Texture2D::whiteTexture);
+      .StaticProperty("whiteTexture", &Texture2D::whiteTexture)
+      .Method("SetPixel", &Texture2D::SetPixel)
+      .Method("GetPixel", &Texture2D::GetPixel)
+      .Method("Apply", &Texture2D::Apply)
+      // The PNG file's bytes as a Lua string.
+      .Method("EncodeToPNG", [](const Texture2D& t) {
+        const std::vector<unsigned char> png = t.EncodeToPNG();
+        return std::string(png.begin(), png.end());
+      });
   LuaClass<Sprite>(env, "Sprite")
       .Function("Create", [](Texture2D* t, const Rect& r) { return Sprite::Create(t, r); })
       .Function("Create", [](Texture2D* t, const Rect& r, float ppu) { return Sprite::Create(t, r, {}, ppu); })

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/animation/animator.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/widgets.h"
 #include "platform/core/transform.h"
 #include "tests/app/support/app_fixture.h"
 
@@ -83,6 +88,117 @@ TEST_F(ExtensionsTest, SetParentMovesOnlyWhenTheParentDiffers) {
 TEST_F(ExtensionsTest, FlatSlidesAlongTheViewDiagonal) {
   EXPECT_EQ(Vector3Extensions::Flat(Vector3(1, 2, 3), 0), Vector3(-1, 0, 5));
   EXPECT_EQ(Vector3Extensions::Flat(Vector3(1, 2, 3), 2), Vector3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace fv::test
+
+namespace fv::test {
+namespace {
+
+using CorvinaGame::ObjectExtensions;
+using CorvinaGame::SceneObjectAnimatorExtension;
+using CorvinaGame::SceneObjectExtension;
+using platform::SceneObject;
+
+// Idle loops by default; "spin" is a one-second one-shot reached by cross-fades only.
+constexpr const char* kSpinner = R"({
+  "clips": [{"name": "idle", "loop": true, "length": 1}, {"name": "spin", "length": 1}],
+  "layers": [{"name": "Base Layer", "defaultState": "idle",
+    "states": [{"name": "idle", "clip": "idle"}, {"name": "spin", "clip": "spin"}]}]
+})";
+
+class AnimatorExtensionsTest : public AppFixture {
+ protected:
+  AnimatorExtensionsTest() : AppFixture(0.125) {}
+  void SetUp() override {
+    AppFixture::SetUp();
+    std::string error;
+    controller = platform::Asset::Adopt(platform::RuntimeAnimatorController::Parse("Spinner", kSpinner, error));
+    ASSERT_TRUE(controller) << error;
+    go = SceneObject::Create("spinner");
+    SceneObject* body = SceneObject::Create("body");
+    body->SetParent(go);
+    animator = body->AddComponent<platform::Animator>();
+    animator->set_runtimeAnimatorController(controller);
+    Step();
+  }
+  float Progress() const { return animator->GetCurrentAnimatorStateInfo(0).normalizedTime; }
+
+  platform::RuntimeAnimatorController* controller = nullptr;
+  SceneObject* go = nullptr;
+  platform::Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorExtensionsTest, PlayAnimRestartsAStateOnlyOutsideItsMiddle) {
+  SceneObjectAnimatorExtension::PlayAnim(go, "spin", 0, true);
+  Step(5);  // 0.5 s into spin
+  ASSERT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("spin"));
+  const float middle = Progress();
+  SceneObjectAnimatorExtension::PlayAnim(go, "spin");
+  Step();
+  EXPECT_GT(Progress(), middle) << "a state half way through is left playing";
+
+  SceneObjectAnimatorExtension::PlayAnim(go, "spin", 0, true);
+  for (int i = 0; i < 200 && Progress() <= 0.96f; ++i) StepSeconds(0.01);
+  ASSERT_GT(Progress(), 0.95f);
+  ASSERT_LT(Progress(), 1.0f);
+  SceneObjectAnimatorExtension::PlayAnim(go, "spin");
+  Step();
+  EXPECT_LT(Progress(), 0.5f) << "a state near its end plays again";
+  EXPECT_FLOAT_EQ(SceneObjectAnimatorExtension::GetCurAnimLength(go), 1.0f);
+}
+
+TEST_F(AnimatorExtensionsTest, PlayAnimWarnsForAMissingAnimatorOrState) {
+  SceneObjectAnimatorExtension::PlayAnim(go, "fly");
+  EXPECT_TRUE(console.Contains("No Animator State:[fly] Found In SceneObject:spinner"));
+  SceneObject* bare = SceneObject::Create("bare");
+  SceneObjectAnimatorExtension::PlayAnim(bare, "spin");
+  EXPECT_TRUE(console.Contains("Component:Animator is not exist while PlayAnim:bare:spin"));
+  EXPECT_FLOAT_EQ(SceneObjectAnimatorExtension::GetCurAnimLength(bare), 0.0f);
+  SceneObjectAnimatorExtension::PlayAnim(nullptr, "spin");
+}
+
+TEST_F(AnimatorExtensionsTest, DoFadeWritesAlphaOrColourAlphaAndElseAFreeValue) {
+  auto alphaShader = std::make_shared<platform::Shader>("fade/alpha", std::vector<std::string>{"_Alpha"});
+  auto colourShader = std::make_shared<platform::Shader>("fade/colour", std::vector<std::string>{"_Color"});
+  auto plainShader = std::make_shared<platform::Shader>("fade/plain");
+  auto make = [&](const char* name, std::shared_ptr<platform::Shader> shader) {
+    SceneObject* o = SceneObject::Create(name);
+    auto* r = o->AddComponent<platform::MeshRenderer>();
+    r->set_sharedMaterial(std::make_shared<platform::Material>(std::move(shader)));
+    return r;
+  };
+  platform::Renderer* alpha = make("alpha", alphaShader);
+  alpha->material()->SetFloat("_Alpha", 1.0f);
+  platform::Renderer* colour = make("colour", colourShader);
+  colour->material()->SetColor("_Color", platform::Color(0.2f, 0.4f, 0.6f, 1.0f));
+  platform::Renderer* plain = make("plain", plainShader);
+
+  ObjectExtensions::DoFade(&alpha->sceneObject(), 0.0f, 1.0f).SetEase(platform::Ease::Linear);
+  ObjectExtensions::DoFade(&colour->sceneObject(), 0.0f, 1.0f).SetEase(platform::Ease::Linear);
+  platform::Tweener free = ObjectExtensions::DoFade(&plain->sceneObject(), 0.0f, 1.0f);
+  platform::Tweener none = ObjectExtensions::DoFade(nullptr, 0.0f, 1.0f);
+  Step(4);  // half way
+  EXPECT_NEAR(alpha->material()->GetFloat("_Alpha"), 0.5f, 0.01f);
+  const platform::Color c = colour->material()->GetColor("_Color");
+  EXPECT_NEAR(c.a, 0.5f, 0.01f);
+  EXPECT_FLOAT_EQ(c.r, 0.2f);
+  EXPECT_FALSE(plain->material()->HasProperty("_Alpha"));
+  EXPECT_TRUE(free.IsActive());
+  EXPECT_TRUE(none.IsActive());
+  Step(5);
+  EXPECT_FLOAT_EQ(alpha->material()->GetFloat("_Alpha"), 0.0f);
+}
+
+TEST_F(AnimatorExtensionsTest, ButtonClicksAndTimersGoThroughTheObject) {
+  SceneObject* host = SceneObject::Create("host");
+  std::vector<std::string> heard;
+  SceneObjectExtension::OnButtonClick(host, [&](SceneObject* o) { heard.push_back("click:" + o->name()); });
+  auto* button = host->AddComponent<platform::Button>();
+  SceneObjectExtension::OnButtonClick(host, [&](SceneObject* o) { heard.push_back("click:" + o->name()); });
+  button->onClick()->Invoke();
+  EXPECT_EQ(heard, (std::vector<std::string>{"click:host"}));
 }
 
 }  // namespace

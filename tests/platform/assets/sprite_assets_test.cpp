@@ -122,3 +122,26 @@ TEST_F(SpriteAssetsTest, AtlasRequestsReachEveryHandlerAndTheAnswerBindsTheTag) 
 
 }  // namespace
 }  // namespace fv::platform
+
+namespace fv::platform {
+namespace {
+
+TEST(Texture2DPixelsTest, WritesInsideTheTextureAndEncodesThemAsPng) {
+  Texture2D texture("t", 3, 2);
+  EXPECT_EQ(texture.GetPixel(0, 0), Color(0, 0, 0, 0));
+  texture.SetPixel(2, 1, Color(1, 0, 0, 1));
+  texture.SetPixel(3, 0, Color(1, 1, 1, 1));   // outside: dropped
+  texture.SetPixel(-1, 0, Color(1, 1, 1, 1));  // outside: dropped
+  EXPECT_EQ(texture.GetPixel(2, 1), Color(1, 0, 0, 1));
+  EXPECT_EQ(texture.GetPixel(3, 0), Color(0, 0, 0, 0));
+  const std::vector<unsigned char> png = texture.EncodeToPNG();
+  ASSERT_GT(png.size(), 24u);
+  std::string error;
+  auto decoded = Texture2D::FromPng("back", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error);
+  ASSERT_NE(decoded, nullptr) << error;
+  EXPECT_EQ(decoded->width(), 3);
+  EXPECT_EQ(decoded->height(), 2);
+}
+
+}  // namespace
+}  // namespace fv::platform
