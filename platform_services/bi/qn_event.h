@@ -33,6 +33,8 @@ using fv::services::BoxedValue;
 using fv::services::TextMap;
 using fv::services::ValueDictionary;
 
+class ChannelSwitch;
+
 class QNEvent {
  public:
   virtual ~QNEvent() = default;
@@ -42,6 +44,8 @@ class QNEvent {
   // The event's JSON: set fields in declaration order, then "params".
   std::string ToJson() const { return ToJson(*this); }
   static std::string ToJson(const QNEvent& event) { return event.Fields().ToJson(); }
+  // `BISdk::TrackEvent(this, channelSwitch)` (bi_sdk.h).
+  void TrackEvent(const ChannelSwitch* channelSwitch) const;
 
   // The set fields under their JSON keys, in order, "params" last.
   virtual ValueDictionary Fields() const = 0;
@@ -145,6 +149,8 @@ class QNEventBuilder {
   virtual void Init() { _event = MakeEvent(); }
   virtual std::shared_ptr<QNEvent> MakeEvent() = 0;
   std::shared_ptr<QNEvent> Build() const { return _event; }
+  // `BISdk::TrackEvent(event, channelSwitch)` (bi_sdk.h).
+  void TrackEvent(const ChannelSwitch* channelSwitch) const;
 
  protected:
   QNEventBuilder() = default;
