@@ -11,6 +11,7 @@
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
+#include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/outside/outside_log.h"
 #include "platform_services/outside/outside_services.h"
 
@@ -21,7 +22,9 @@ void RegisterPlatformServices() {
   platform::SimulatedSdks::Start(platform::SimulationMode::Automatic);
   OutsideLog::SetPrinting(true);
   const OutsideFakes outside = OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
-  PlatformDelegates::Register(AllRecordingFactories());
+  PlatformDelegateFactories factories = AllRecordingFactories();
+  factories.qnDelegate = &AddQnDelegate;
+  PlatformDelegates::Register(std::move(factories));
   CrashManager::SetPlatform(outside.crashPush);
   DcManager::SetInstance(std::make_shared<RecordingDcManager>());
 }
