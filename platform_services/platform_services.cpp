@@ -12,6 +12,8 @@
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
 #include "platform_services/delegates/qn_delegate.h"
+#include "platform_services/delegates/services_lua.h"
+#include "platform/lua/lua_env.h"
 #include "platform_services/outside/outside_log.h"
 #include "platform_services/outside/outside_services.h"
 
@@ -24,6 +26,7 @@ void RegisterPlatformServices() {
   const OutsideFakes outside = OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
+  platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   PlatformDelegates::Register(std::move(factories));
   CrashManager::SetPlatform(outside.crashPush);
   DcManager::SetInstance(std::make_shared<RecordingDcManager>());

@@ -11,7 +11,10 @@
 #include "platform/assets/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/native/simulated_sdks.h"
+#include "app/hub/main_application.h"
+#include "platform/lua/lua_env.h"
 #include "platform_services/delegates/qn_delegate.h"
+#include "platform_services/delegates/services_lua.h"
 #include "sdk_core/util/date_util.h"
 #include "tests/platform_services/support/services_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -145,6 +148,36 @@ TEST_F(QnDelegateTest, AttributionAndDeviceInfo) {
   ASSERT_TRUE(SimulatedAnalyticsSdk::ChangeAttribution("appsflyer", R"({"c":3})", "race-1"));
   Step();
   EXPECT_THAT(got, ElementsAre(R"({"b":2})"));
+}
+
+// The scripts reach the delegate as the game does, through the hub's field.
+TEST_F(QnDelegateTest, ScriptsUseTheDelegateThroughTheHub) {
+  platform::LuaEnv env(platform::LuaEnvOptions{.checkStack = true});
+  MainApplication::Bind(env);
+  BindPlatformServices(env);
+  MainApplication::qnDelegate = handle;
+  platform::LuaStatus s = env.DoString(R"(
+    local qn = MainApplication.qnDelegate
+    qn.exceptThreshold = 2.5
+    assert(qn.exceptThreshold == 2.5)
+    qn:LogLogin('guest', 'u1', 'auto', 10, 20, {k = 'v'}, 't', '3', 1, 2, 3, true)
+    qn:LogEvent('shop', {a = '1', b = '2'}, false)
+    qn:LogEvent('empty', nil, false)
+    got = {}
+    qn:SetOnAttributeChangeLuaCallback(function(json) got[#got + 1] = json end)
+    assert(qn:GetDeviceInfo() == nil)
+  )", "=test");
+  ASSERT_TRUE(s.ok) << s.ToString();
+  EXPECT_EQ(delegate->exceptThreshold(), 2.5f);
+  EXPECT_THAT(SimulatedAnalyticsSdk::Snapshot().trackedEvents,
+              ElementsAre(R"(TrackLogin|{"intime":10,"outtime":20,"name":"u1","channel":"guest","type":"auto","starnum":3,"coinnum":1,"diamondnum":2,"userlevel":"3","toplevelid":"t","params":{"k":"v"}}|{"appsflyer":true})",
+                          R"(CustomEvent|{"id":"shop","name":"shop","params":{"a":"1","b":"2"}}|{})",
+                          R"(CustomEvent|{"id":"empty","name":"empty"}|{})"));
+  ASSERT_TRUE(SimulatedAnalyticsSdk::ChangeAttribution("appsflyer", R"({"x":1})", "sdk"));
+  Step();
+  ASSERT_TRUE(env.DoString(R"(assert(#got == 1 and got[1] == '{"x":1}', tostring(got[1])))", "=test").ok);
+  MainApplication::qnDelegate = {};
+  delegate->SetOnAttributeChangeLuaCallback(nullptr);  // holds the script's function
 }
 
 }  // namespace
