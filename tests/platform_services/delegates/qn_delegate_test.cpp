@@ -12,6 +12,9 @@
 #include "platform/core/scene_object.h"
 #include "platform/native/simulated_sdks.h"
 #include "app/hub/main_application.h"
+#include "app/logging/log_manager.h"
+#include <chrono>
+#include <filesystem>
 #include "platform/lua/lua_env.h"
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/services_lua.h"
@@ -54,6 +57,13 @@ class QnDelegateTest : public test::ServicesFixture {
     const auto first = line.find('|');
     const auto last = line.rfind('|');
     return nlohmann::ordered_json::parse(line.substr(first + 1, last - first - 1))["params"];
+  }
+
+  // Drops the settings asset and the facade's state: the next delegate's init fails.
+  void WithoutSettings() {
+    std::filesystem::remove(m_Dir / "Resources/QNDSettings.asset");
+    platform::Resources::UnloadUnusedAssets();
+    Quillon::SDK::BI::BISdk::ResetForTests();
   }
 
   platform::SceneObject* root = nullptr;
@@ -148,6 +158,56 @@ TEST_F(QnDelegateTest, AttributionAndDeviceInfo) {
   ASSERT_TRUE(SimulatedAnalyticsSdk::ChangeAttribution("appsflyer", R"({"c":3})", "race-1"));
   Step();
   EXPECT_THAT(got, ElementsAre(R"({"b":2})"));
+}
+
+// After a failed init every event writes the "not init" error, which the error-log hook
+// turns into "log_error" through the same delegate, whose event writes that error again: the
+// hook's re-entry guard and the rate limit hold it to one "log_error" per window.
+TEST_F(QnDelegateTest, FailedInitErrorLoopSendsOneLogErrorPerWindow) {
+  WithoutSettings();
+  auto* failing = dynamic_cast<QnDelegate*>(AddQnDelegate(*platform::SceneObject::Create("Root2")).Get());
+  ASSERT_EQ(Quillon::SDK::BI::BISdk::initState(), 0);
+  failing->SetExceptFrequency(1);
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  ErrorReportRateLimit limit([&] { return now; });
+  LogManager::Instance();  // hooks the console
+  LogManager::SetReportRoutes(ErrorReportRoutes{
+      .checkExceptThreshold = [&] { return limit.Check(failing->exceptThreshold()); },
+      .dc = {},
+      .dcBI = [&](const std::string& name, const std::string& value) {
+        EventParameters parameters;
+        parameters["val"] = value;
+        failing->LogEvent(name, parameters, false);
+      },
+      .luaTraceback = [] { return std::string(); },
+  });
+  auto logErrors = [] {
+    int count = 0;
+    for (const std::string& event : SimulatedAnalyticsSdk::Snapshot().trackedEvents) {
+      count += event.find(R"("id":"log_error")") != std::string::npos;
+    }
+    return count;
+  };
+  const struct {
+    int advanceSeconds;
+    const char* event;
+    int logErrors;
+  } rows[] = {{5, "first", 1}, {0, "same window", 1}, {0, "again", 1}, {2, "next window", 2}};
+  std::size_t events = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.event);
+    now += std::chrono::seconds(row.advanceSeconds);
+    failing->LogEvent(row.event, {}, false);
+    EXPECT_EQ(logErrors(), row.logErrors);
+    const auto tracked = SimulatedAnalyticsSdk::Snapshot().trackedEvents;
+    // Still forwarded: the event itself (and the one "log_error" of an open window).
+    ASSERT_FALSE(tracked.empty());
+    EXPECT_NE(tracked.back().find(row.event), std::string::npos);
+    EXPECT_GT(tracked.size(), events);
+    events = tracked.size();
+  }
+  LogManager::SetReportRoutes({});
+  LogManager::Instance()->Destroy();
 }
 
 // The scripts reach the delegate as the game does, through the hub's field.
