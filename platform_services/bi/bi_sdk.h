@@ -34,6 +34,14 @@ namespace Quillon::SDK::BI {
 // A text from a native answer; null where the SDK gave none.
 using TextCallback = std::function<void(const std::optional<std::string>&)>;
 
+// What the analytics delegate implements to hear attribution changes (the legacy facade
+// takes it).
+class QnOnattributeChangedListener {
+ public:
+  virtual ~QnOnattributeChangedListener() = default;
+  virtual void onAttributionChanged(const std::string& jsonAttr) = 0;
+};
+
 class IPlatformAPI {
  public:
   virtual ~IPlatformAPI() = default;

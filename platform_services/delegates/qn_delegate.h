@@ -29,7 +29,7 @@
 
 namespace fv::services {
 
-class QnDelegate : public platform::Component, public IQnDelegate {
+class QnDelegate : public platform::Component, public IQnDelegate, public Quillon::SDK::BI::QnOnattributeChangedListener {
  public:
   using ScriptCallback = std::function<void(const std::string& json)>;
 
@@ -51,7 +51,7 @@ class QnDelegate : public platform::Component, public IQnDelegate {
 
   void SetOnAttributeChangeLuaCallback(ScriptCallback callback) { m_LuaOnAttributeStringChanged = std::move(callback); }
   // Main thread: stores the text and calls the script callback (after the dispatcher's post).
-  void onAttributionChanged(const std::string& jsonAttr);
+  void onAttributionChanged(const std::string& jsonAttr) override;
   std::string GetAttributeData() { return Quillon::SDK::BI::BISdk::GetAttributeData(); }
   // Null without the flag; else only "appsflyer" on.
   static std::shared_ptr<Quillon::SDK::BI::ChannelSwitch> GetChannelSwitch(bool appsfly);
