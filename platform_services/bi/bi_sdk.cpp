@@ -5,6 +5,7 @@
 #include "platform/core/console.h"
 #include "platform/core/scene_object.h"
 #include "platform/serialization/json_object_mapper.h"
+#include "platform_services/bi/other_platforms.h"
 #include "platform_services/bi/qnd_android.h"
 #include "platform_services/common/facade_resets.h"
 #include "sdk_core/loom/loom_util.h"
@@ -142,6 +143,18 @@ std::shared_ptr<IPlatformAPI>& Bridge() {
   return bridge;
 }
 
+// The SDK's scene object, kept across scene loads, with the other platforms' message
+// receivers; then the action queue.
+void PrepareSdkObject() {
+  fv::platform::SceneObject* object = fv::platform::SceneObject::Find("QNDSdk");
+  if (object == nullptr) {
+    object = fv::platform::SceneObject::Create("QNDSdk");
+    fv::platform::SceneObject::DontDestroyOnLoad(object);
+  }
+  AddMessageReceivers(*object);
+  fv::QNSDK::Util::LoomUtil::Initialize();
+}
+
 bool Blank(const std::optional<std::string>& text) { return !text || text->empty(); }
 
 bool InnerBlank(const std::string& text) {
@@ -165,12 +178,7 @@ void BISdk::Init(bool isDebug, bool enableEncrypt) {
   PlatformApi();
   SDKLogger::SetLogEnable(isDebug);
   SDKLogger::Log("Init with setting");
-  // The SDK's scene object, kept across scene loads; the message receivers of the other
-  // platforms are not built for this one.
-  if (fv::platform::SceneObject::Find("QNDSdk") == nullptr) {
-    fv::platform::SceneObject::DontDestroyOnLoad(fv::platform::SceneObject::Create("QNDSdk"));
-  }
-  fv::QNSDK::Util::LoomUtil::Initialize();
+  PrepareSdkObject();
   const auto setting = fv::QNSDK::Plugin::SettingLoader::Load<QNDSetting>();
   if (!setting) {
     SDKLogger::LogError("Cannot load BI config setting asset");
@@ -188,10 +196,7 @@ void BISdk::Init(const std::optional<std::string>& appId, const std::optional<st
   PlatformApi();
   SDKLogger::SetLogEnable(isDebug);
   SDKLogger::Log("Init with param");
-  if (fv::platform::SceneObject::Find("QNDSdk") == nullptr) {
-    fv::platform::SceneObject::DontDestroyOnLoad(fv::platform::SceneObject::Create("QNDSdk"));
-  }
-  fv::QNSDK::Util::LoomUtil::Initialize();
+  PrepareSdkObject();
   Finish(appId, appKey, signWay, isDebug, publicKey, enableEncrypt);
 }
 
