@@ -11,14 +11,24 @@
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
+#include "platform_services/delegates/qn_delegate.h"
+#include "platform_services/delegates/services_lua.h"
+#include "platform/lua/lua_env.h"
+#include "platform_services/outside/outside_log.h"
+#include "platform_services/outside/outside_services.h"
 
 namespace fv::services {
 
 void RegisterPlatformServices() {
   platform::JavaCallRecorder::SetPrinting(true);
   platform::SimulatedSdks::Start(platform::SimulationMode::Automatic);
-  PlatformDelegates::Register(AllRecordingFactories());
-  CrashManager::SetPlatform(std::make_shared<RecordingCrashPlatform>());
+  OutsideLog::SetPrinting(true);
+  const OutsideFakes outside = OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
+  PlatformDelegateFactories factories = AllRecordingFactories();
+  factories.qnDelegate = &AddQnDelegate;
+  platform::LuaBindings::Add("platform_services", &BindPlatformServices);
+  PlatformDelegates::Register(std::move(factories));
+  CrashManager::SetPlatform(outside.crashPush);
   DcManager::SetInstance(std::make_shared<RecordingDcManager>());
 }
 
@@ -28,6 +38,7 @@ void ShutdownPlatformServices() {
   const int escaped = platform::NativeSdkHost::EscapedExceptions() + platform::JavaProxy::EscapedExceptions();
   platform::NativeSdkHost::Shutdown();
   platform::JavaCallRecorder::SetPrinting(false);
+  OutsideLog::SetPrinting(false);
   platform::Console::Info("platform services: " + std::to_string(threads) + " SDK threads joined, " +
                           std::to_string(escaped) + " escaped exceptions");
 }

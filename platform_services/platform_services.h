@@ -4,9 +4,12 @@
 //   1. the bridge's call record is printed, each call as an info line "[sdk] ...";
 //   2. the simulated native SDKs start in automatic mode (healthy SDKs answering by
 //      themselves on their own threads);
-//   3. the hub's delegate factories are registered. Until each facade's own delegate
+//   3. the outside services are installed as healthy fakes (outside/outside_services.h),
+//      their calls printed as "[outside] ..." lines, and the crash facade forwards to the
+//      crash-and-push fake;
+//   4. the hub's delegate factories are registered. Until each facade's own delegate
 //      exists they are the recording stand-ins (`AllRecordingFactories`), with the
-//      recording crash platform and analytics sink; each later facade replaces its slot.
+//      recording analytics sink; each later facade replaces its slot.
 //
 // `ShutdownPlatformServices` ends them before the runtime goes: every native SDK thread
 // refuses new work, runs what it holds and is joined, and one line reports it

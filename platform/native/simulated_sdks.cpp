@@ -11,6 +11,7 @@
 #include "platform/core/engine_name.h"
 #include "platform/native/java_bridge.h"
 #include "platform/native/native_sdk_host.h"
+#include "platform/native/simulated_sdk_support.h"
 
 namespace fv::platform {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 struct SimState {
   std::mutex lock;  // guards every field
   SimulationMode mode = SimulationMode::Scripted;
-  std::map<std::string, std::shared_ptr<NativeThread>, std::less<>> threads;
   SimulatedAnalyticsSdk::State analytics;
   std::vector<std::shared_ptr<JavaProxy>> deviceInfoWaiting;  // answered once each
   std::shared_ptr<JavaProxy> attributionListener;             // the last one set
@@ -35,28 +35,10 @@ SimState& Sim() {
   return *state;
 }
 
-// The named SDK thread, made again when an earlier one was shut down.
-std::shared_ptr<NativeThread> ThreadNamed(SimState& state, std::string_view name) {
-  auto it = state.threads.find(name);
-  if (it != state.threads.end() && it->second->accepting()) return it->second;
-  auto thread = NativeSdkHost::CreateThread(std::string(name));
-  state.threads[std::string(name)] = thread;
-  return thread;
-}
-
-bool PostTo(std::string_view threadName, std::function<void()> job) {
-  std::shared_ptr<NativeThread> thread;
-  {
-    SimState& state = Sim();
-    std::lock_guard<std::mutex> guard(state.lock);
-    thread = ThreadNamed(state, threadName);
-  }
-  return thread->Post(std::move(job));
-}
+using sim::PostTo;
 
 JavaValue Null(const JavaInvocation&) { return {}; }
 
-const JavaType kActivity = JavaType::Object("android.app.Activity");
 
 void DefineAnalytics(SimulationMode mode) {
   using A = SimulatedAnalyticsSdk;
@@ -75,7 +57,7 @@ void DefineAnalytics(SimulationMode mode) {
     return JavaValue();
   });
   sdk.StaticMethod("init",
-                   {kActivity, JavaType::String(), JavaType::String(), JavaType::String(), JavaType::BoxedBoolean(),
+                   {sim::ActivityType(), JavaType::String(), JavaType::String(), JavaType::String(), JavaType::BoxedBoolean(),
                     JavaType::String(), JavaType::BoxedBoolean()},
                    [with](const JavaInvocation& call) {
                      if (call.args[0].isNull()) throw JavaException("java.lang.NullPointerException", "activity is null");
@@ -87,11 +69,11 @@ void DefineAnalytics(SimulationMode mode) {
                      });
                      return JavaValue();
                    });
-  sdk.StaticMethod("setUserIsAgreePrivacyPolicy", {kActivity, JavaType::BoxedBoolean()}, [with](const JavaInvocation& call) {
+  sdk.StaticMethod("setUserIsAgreePrivacyPolicy", {sim::ActivityType(), JavaType::BoxedBoolean()}, [with](const JavaInvocation& call) {
     with([&](SimState& s) { s.analytics.privacyAgreed = !call.args[1].isNull() && call.args[1].AsBool(); });
     return JavaValue();
   });
-  sdk.StaticMethod("isAgreePrivacyPolicy", {kActivity}, [](const JavaInvocation&) {
+  sdk.StaticMethod("isAgreePrivacyPolicy", {sim::ActivityType()}, [](const JavaInvocation&) {
     SimState& s = Sim();
     std::lock_guard<std::mutex> guard(s.lock);
     return JavaValue(s.analytics.privacyAgreed);
@@ -140,16 +122,16 @@ void DefineAnalytics(SimulationMode mode) {
     with([&](SimState& s) { s.analytics.attributionSent.push_back(call.args[0].AsText().value_or("") + "|" + json); });
     return JavaValue();
   });
-  sdk.Method("getAttributionData", {kActivity, JavaType::String()}, [](const JavaInvocation&) {
+  sdk.Method("getAttributionData", {sim::ActivityType(), JavaType::String()}, [](const JavaInvocation&) {
     SimState& s = Sim();
     std::lock_guard<std::mutex> guard(s.lock);
     return JavaValue(s.attributionData);
   });
-  sdk.Method("setOnlineTimeParams", {kActivity, JavaType::String()}, [with](const JavaInvocation& call) {
+  sdk.Method("setOnlineTimeParams", {sim::ActivityType(), JavaType::String()}, [with](const JavaInvocation& call) {
     with([&](SimState& s) { s.analytics.onlineTimeParams = call.args[1].AsText().value_or(""); });
     return JavaValue();
   });
-  sdk.Method("removeOnlineTimeKeys", {kActivity, JavaType::String()}, Null);
+  sdk.Method("removeOnlineTimeKeys", {sim::ActivityType(), JavaType::String()}, Null);
   for (const char* method : {"sensorsProfileSet", "sensorsProfileSetOnce", "sensorsProfileIncrementNumber"}) {
     sdk.Method(method, {JavaType::String()}, [with, method](const JavaInvocation& call) {
       with([&](SimState& s) { s.analytics.profileCalls.push_back(std::string(method) + "|" + call.args[0].AsText().value_or("")); });
@@ -163,7 +145,7 @@ void DefineAnalytics(SimulationMode mode) {
     });
     return JavaValue();
   });
-  JavaVm::Define(std::move(sdk));
+  sim::Define(std::move(sdk));
 }
 
 void DefineHost() {
@@ -180,12 +162,12 @@ void DefineHost() {
     ++s.settingsOpened;
     return JavaValue();
   });
-  JavaVm::Define(std::move(activity));
+  sim::Define(std::move(activity));
 
   JavaClassDef info{std::string(SimulatedHost::kAdvertisingIdInfo)};
   info.Field("id", JavaType::String());
   info.Method("getId", {}, [](const JavaInvocation& call) { return call.self->Field("id"); });
-  JavaVm::Define(std::move(info));
+  sim::Define(std::move(info));
 
   JavaClassDef client{std::string(SimulatedHost::kAdvertisingIdClient)};
   client.StaticMethod("getAdvertisingIdInfo", {JavaType::Object("android.content.Context")}, [](const JavaInvocation&) {
@@ -205,7 +187,7 @@ void DefineHost() {
     object->SetField("id", JavaValue(*id));
     return JavaValue(std::move(object));
   });
-  JavaVm::Define(std::move(client));
+  sim::Define(std::move(client));
 }
 
 }  // namespace
@@ -218,19 +200,21 @@ void SimulatedSdks::Start(SimulationMode mode) {
   }
   DefineAnalytics(mode);
   DefineHost();
+  sim::DefineAds(mode);
+  sim::DefineTracking(mode);
+  sim::DefineAccount(mode);
+  sim::DefineCustomerService(mode);
 }
 
 void SimulatedSdks::ResetForTests() {
   SimState& state = Sim();
   SimState fresh;
-  std::map<std::string, std::shared_ptr<NativeThread>, std::less<>> threads;
   std::vector<std::shared_ptr<JavaProxy>> waiting;
   std::shared_ptr<JavaProxy> listener;
   std::shared_ptr<JavaObjectState> instance;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     instance.swap(state.analyticsInstance);
-    threads.swap(state.threads);
     waiting.swap(state.deviceInfoWaiting);
     listener.swap(state.attributionListener);
     state.mode = SimulationMode::Scripted;
@@ -242,6 +226,15 @@ void SimulatedSdks::ResetForTests() {
     state.advertisingIdThrows = false;
   }
   // Released outside the lock: a proxy's last owner may run anything in its destructor.
+  sim::ResetAds();
+  sim::ResetTracking();
+  sim::ResetAccount();
+  sim::ResetCustomerService();
+  sim::ResetSupport();
+}
+
+void SimulatedSdks::SetMethodThrows(std::string_view className, std::string_view method, std::string javaClass) {
+  sim::SetThrows(className, method, std::move(javaClass));
 }
 
 SimulationMode SimulatedSdks::mode() {

@@ -119,10 +119,9 @@ void BoxedValue::AppendJson(std::string& out) const {
         } else if constexpr (std::is_same_v<T, std::string>) {
           AppendText(out, value);
         } else if constexpr (std::is_same_v<T, QNSDK::Plugin::DateTime>) {
-          char text[40];
-          std::snprintf(text, sizeof text, "\"%04d-%02d-%02d %02d:%02d:%02d.%03d\"", value.Year(), value.Month(),
-                        value.Day(), value.Hour(), value.Minute(), value.Second(), value.Millisecond());
-          out += text;
+          out += '"';
+          out += DateTimeText(value);
+          out += '"';
         } else if constexpr (std::is_same_v<T, ValueList>) {
           out += '[';
           for (std::size_t i = 0; i < value.size(); ++i) {
@@ -193,6 +192,13 @@ void ValueDictionary::AppendJson(std::string& out) const {
     entry.value.AppendJson(out);
   }
   out += '}';
+}
+
+std::string DateTimeText(const QNSDK::Plugin::DateTime& dateTime) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", dateTime.Year(), dateTime.Month(), dateTime.Day(),
+                dateTime.Hour(), dateTime.Minute(), dateTime.Second(), dateTime.Millisecond());
+  return text;
 }
 
 }  // namespace fv::services

@@ -109,4 +109,8 @@ class BoxedValue {
       m_Value;
 };
 
+// "yyyy-MM-dd HH:mm:ss.fff" of the date-time's wall-clock reading: the one text form the
+// facades give a date-time (the JSON writer writes it quoted).
+std::string DateTimeText(const QNSDK::Plugin::DateTime& dateTime);
+
 }  // namespace fv::services

@@ -86,12 +86,12 @@ TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
   // loading step 3 in one frame, the driver's first frame right after the entry's init.
   EXPECT_TRUE(run.Logged("loading [")) << run.err;
   const struct {
-    const char* line;
+    std::string line;
     int frame;
-  } steps[] = {{"[analytics] QnDelegate loading:2/", 3},
+  } steps[] = {{LoadingStepLine(2), 3},
                {"HasNewBundles:", 7},
-               {"[analytics] QnDelegate loading:3/", 7},
-               {"[analytics] QnDelegate loading:4/", 9},
+               {LoadingStepLine(3), 7},
+               {LoadingStepLine(4), 9},
                {"demo: init:", 14},
                {"demo: first frame", 15},
                {"demo: The town of Fernvale is open.", 32},

@@ -110,13 +110,13 @@ TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
   EXPECT_TRUE(run.Logged("MB/")) << run.err;
   // On the virtual clock each step of the update lands at a fixed frame.
   const struct {
-    const char* line;
+    std::string line;
     int frame;
-  } steps[] = {{"[analytics] QnDelegate loading:2/", 3},
+  } steps[] = {{LoadingStepLine(2), 3},
                {"[analytics] FirebaseDelegate DFileIndices=true", 9},
                {"[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1", 15},
-               {"[analytics] QnDelegate loading:3/", 17},
-               {"[analytics] QnDelegate loading:4/", 19},
+               {LoadingStepLine(3), 17},
+               {LoadingStepLine(4), 19},
                {kUpdatedMarker.data(), 24}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.line);
@@ -219,13 +219,13 @@ TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
     EXPECT_TRUE(run.Logged("demo: Good night, Fernvale.")) << run.err;
     // Loading steps 2, 3 and 4 in order, each once, at fixed frames: step 2 in the third
     // frame whatever the server does, steps 3 and 4 where the row's outcome puts them.
-    const std::size_t s2 = run.Position("[analytics] QnDelegate loading:2/"),
-                      s3 = run.Position("[analytics] QnDelegate loading:3/"),
-                      s4 = run.Position("[analytics] QnDelegate loading:4/");
+    const std::size_t s2 = run.Position(LoadingStepLine(2)),
+                      s3 = run.Position(LoadingStepLine(3)),
+                      s4 = run.Position(LoadingStepLine(4));
     EXPECT_TRUE(s2 < s3 && s3 < s4 && s4 != std::string::npos) << run.err;
-    EXPECT_EQ(run.FrameOf("[analytics] QnDelegate loading:2/"), 3) << run.err;
-    EXPECT_EQ(run.FrameOf("[analytics] QnDelegate loading:3/"), row.step3Frame);
-    EXPECT_EQ(run.FrameOf("[analytics] QnDelegate loading:4/"), row.step4Frame);
+    EXPECT_EQ(run.FrameOf(LoadingStepLine(2)), 3) << run.err;
+    EXPECT_EQ(run.FrameOf(LoadingStepLine(3)), row.step3Frame);
+    EXPECT_EQ(run.FrameOf(LoadingStepLine(4)), row.step4Frame);
   }
 }
 

@@ -16,6 +16,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args, int limitSeconds) {
   return run;
 }
 
+std::string LoadingStepLine(int step) {
+  return R"(trackEvent("CustomEvent", "{\"id\":\"loading\",\"name\":\"loading\",\"params\":{\"step\":\")" +
+         std::to_string(step) + R"(\")";
+}
+
 int ProgramRun::FrameOf(std::string_view text) const {
   const std::size_t at = err.find(text);
   if (at == std::string::npos) return -1;

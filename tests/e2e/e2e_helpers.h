@@ -22,6 +22,10 @@ struct ProgramRun : ChildRun {
   std::string Summary() const;
 };
 
+// The call line of loading step `step` reaching the simulated analytics SDK: the analytics
+// delegate's "loading" event as the bridge's "trackEvent" prints it.
+std::string LoadingStepLine(int step);
+
 // Runs `fernvale <args...>`, waiting at most `limitSeconds` of wall time.
 ProgramRun RunProgram(const std::vector<std::string>& args, int limitSeconds = 120);
 
