@@ -28,6 +28,8 @@ find_package(box2d 2.4 REQUIRED)
 # length and channels of sound files (libsndfile).
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# Unicode character properties (general categories for counting text elements): ICU.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 
 if(FV_BUILD_TESTS)
   find_package(GTest REQUIRED)
