@@ -126,6 +126,7 @@ void GameUtil::Bind(platform::LuaEnv& env) {
       .Function("PlaySpineAnimationWithZh", [](platform::SkeletonGraphic* graphic, const S& name, bool loop) {
         return PlaySpineAnimationWithZh(graphic, name, loop);
       });
+  BindObjects(env);
 }
 
 }  // namespace fv::CorvinaGame
