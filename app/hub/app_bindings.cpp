@@ -3,6 +3,8 @@
 #include "app/boot/bridge_core.h"
 #include "app/config/build_date.h"
 #include "app/scenes/game_util.h"
+#include "app/scenes/go_util.h"
+#include "app/scenes/lua_helper.h"
 #include "app/http/http_client.h"
 #include "app/update/in_game_update_processor.h"
 #include "app/config/local_storage.h"
@@ -33,6 +35,8 @@ void BindApp(platform::LuaEnv& env) {
   BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
+  CorvinaGame::LuaHelper::Bind(env);
+  CorvinaGame::GOUtil::Bind(env);
   InGameUpdateProcessorAsync::Bind(env);
   Bridge::Bind(env);
 }
