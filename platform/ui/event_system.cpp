@@ -190,11 +190,16 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     r.sortingOrder = order;
     r.worldPosition = world;
     r.screenPosition = sp;
+    r.index = static_cast<int>(results.size() - first);  // hit order, the tie-break below
     results.push_back(std::move(r));
   }
-  // Front-most first within the canvas.
-  std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
-                   [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+  // Front-most first within the canvas, hits of equal depth in hit order. An in-place sort
+  // with that tie-break rather than a stable sort, whose buffer would be a heap allocation
+  // on every ray.
+  std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+            [](const RaycastResult& a, const RaycastResult& b) {
+              return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+            });
 }
 
 bool GraphicRaycaster::ApplyFields(const nlohmann::json& fields, std::string& error) {
