@@ -17,6 +17,8 @@ packages=(
   # media: video containers and frames, audio clip files, pictures
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libsndfile1-dev
   libpng-dev libjpeg62-turbo-dev
+  # Unicode character properties (text elements of localized strings)
+  libicu-dev
   # SDK build tooling: XML manifests and resource files (sdk_core/buildtools/xml_doc.h)
   libxml2-dev
   # tests and benchmarks

@@ -8,6 +8,8 @@
 #include "app/ui/event_trigger_for_lua.h"
 #include "app/config/build_date.h"
 #include "app/scenes/game_util.h"
+#include "app/scenes/go_util.h"
+#include "app/scenes/lua_helper.h"
 #include "app/http/http_client.h"
 #include "app/update/in_game_update_processor.h"
 #include "app/config/local_storage.h"
@@ -38,6 +40,8 @@ void BindApp(platform::LuaEnv& env) {
   BindLocalizationComponents(env);
   MainApplication::Bind(env);
   CorvinaGame::GameUtil::Bind(env);
+  CorvinaGame::LuaHelper::Bind(env);
+  CorvinaGame::GOUtil::Bind(env);
   InGameUpdateProcessorAsync::Bind(env);
   Bridge::Bind(env);
   CorvinaGame::BindExtensions(env);

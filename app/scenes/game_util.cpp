@@ -128,6 +128,7 @@ void GameUtil::Bind(platform::LuaEnv& env) {
       });
   BindSpaces(env);
   BindTweens(env);
+  BindObjects(env);
 }
 
 }  // namespace fv::CorvinaGame

@@ -120,6 +120,7 @@ struct AppSettings {
   int targetFrameRate = -1;
   bool quitRequested = false;
   std::vector<std::string> openedURLs;
+  int vibrations = 0;
 };
 
 struct AppState : AppSettings {
@@ -332,6 +333,13 @@ void Application::SetOpenURLHandler(std::function<void(const std::string& url)> 
 }
 std::vector<std::string> Application::openedURLs() {
   return Locked([](AppState& s) { return s.openedURLs; });
+}
+
+void Application::Vibrate() {
+  Locked([](AppState& s) { ++s.vibrations; });
+}
+int Application::vibrationCount() {
+  return Locked([](AppState& s) { return s.vibrations; });
 }
 
 void Application::ResetToDefaults() {

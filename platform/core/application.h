@@ -189,9 +189,13 @@ class Application {
   static void SetOpenURLHandler(std::function<void(const std::string& url)> handler);
   static std::vector<std::string> openedURLs();
 
-  // Restores every fact and path to its default and clears the quit request and the opened
-  // addresses; the handlers and the forced-exit hook are kept (they belong to the runtime
-  // and the test).
+  // The device's default vibration. There is no device: each request is counted.
+  static void Vibrate();
+  static int vibrationCount();
+
+  // Restores every fact and path to its default and clears the quit request, the opened
+  // addresses and the vibration count; the handlers and the forced-exit hook are kept (they
+  // belong to the runtime and the test).
   static void ResetToDefaults();
 };
 

@@ -277,6 +277,12 @@ void LuaEnv::InstallBuiltins() {
                 [](Object& o, std::string name) { o.set_name(std::move(name)); })
       .Method("GetInstanceID", &Object::GetInstanceID);
   m_Runtime->objectClass = LuaFindClass<Object>(m_L);
+  // obj:IsNull() on every engine object. A raw function in the member table, not a binding:
+  // bindings refuse a destroyed self, and answering on one is the whole point.
+  lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_Runtime->objectClass->membersRef);
+  lua_pushcfunction(m_L, IsNull);
+  lua_setfield(m_L, -2, "IsNull");
+  lua_pop(m_L, 1);
   m_Runtime->anyPushers[typeid(bool)] = [](lua_State* L, const std::any& a) { LuaStack<bool>::Push(L, std::any_cast<bool>(a)); };
   m_Runtime->anyPushers[typeid(int)] = [](lua_State* L, const std::any& a) { LuaStack<int>::Push(L, std::any_cast<int>(a)); };
   m_Runtime->anyPushers[typeid(std::int64_t)] = [](lua_State* L, const std::any& a) {

@@ -53,6 +53,11 @@ class Canvas : public Component {
   void set_scaleFactor(float value);
   float referencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }
   void set_referencePixelsPerUnit(float value) { m_ReferencePixelsPerUnit = value; }
+  // Vertex channels the canvas's graphics hand their shaders beyond position, colour and the
+  // first texture coordinates (the engine's bit set below). Recorded; nothing draws.
+  static constexpr int kTexCoord1 = 1, kTexCoord2 = 2, kTexCoord3 = 4, kNormal = 8, kTangent = 16;
+  int additionalShaderChannels() const { return m_AdditionalShaderChannels; }
+  void set_additionalShaderChannels(int channels) { m_AdditionalShaderChannels = channels; }
 
   // True when no enabled canvas is above it.
   bool isRootCanvas() const;
@@ -104,6 +109,7 @@ class Canvas : public Component {
   bool m_OverrideSorting = false;
   float m_ScaleFactor = 1.0f;
   float m_ReferencePixelsPerUnit = 100.0f;
+  int m_AdditionalShaderChannels = 0;
   std::vector<Graphic*> m_Graphics;
   static inline unsigned long long s_OrderVersion = 1;
   static inline unsigned long long s_OrderBuilt = 0;

@@ -190,11 +190,12 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     r.sortingOrder = order;
     r.worldPosition = world;
     r.screenPosition = sp;
-    r.index = static_cast<int>(results.size());
+    r.index = static_cast<int>(results.size() - first);  // hit order, the tie-break below
     results.push_back(std::move(r));
   }
-  // Front-most first within the canvas, equal depths in entry order. A plain sort on that
-  // pair, since a stable sort takes a buffer from the heap on every call.
+  // Front-most first within the canvas, hits of equal depth in hit order. An in-place sort
+  // with that tie-break rather than a stable sort, whose buffer would be a heap allocation
+  // on every ray.
   std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
             [](const RaycastResult& a, const RaycastResult& b) {
               return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;

@@ -181,6 +181,7 @@ void BindUiGraphics(LuaEnv& env) {
       .FV_PROP_V(Canvas, overrideSorting, bool)
       .FV_PROP_V(Canvas, scaleFactor, float)
       .FV_PROP_V(Canvas, referencePixelsPerUnit, float)
+      .FV_PROP_V(Canvas, additionalShaderChannels, int)
       .Property("worldCamera", &Canvas::worldCamera, &Canvas::set_worldCamera)
       .Property("isRootCanvas", &Canvas::isRootCanvas)
       .Property("rootCanvas", [](Canvas& c) { return c.rootCanvas(); })
@@ -239,10 +240,14 @@ void BindUiGraphics(LuaEnv& env) {
       .Base<MaskableGraphic>()
       .Property("texture", &RawImage::texture, &RawImage::set_texture)
       .FV_PROP(RawImage, uvRect);
+  LuaClass<Font>(env, "Font")
+      .Property("name", [](const Font& f) { return f.name(); })
+      .Method("HasCharacter", [](const Font& f, int codePoint) { return f.HasCharacter(static_cast<char32_t>(codePoint)); });
   LuaClass<Text>(env, "Text")
       .Base<MaskableGraphic>()
       .Property("text", [](const Text& t) { return t.text(); },
                 [](Text& t, std::string text) { t.set_text(std::move(text)); })
+      .Property("font", [](const Text& t) { return t.font(); }, [](Text& t, std::shared_ptr<Font> f) { t.set_font(std::move(f)); })
       .FV_PROP_V(Text, fontSize, int)
       .FV_PROP_V(Text, lineSpacing, float)
       .FV_PROP_V(Text, supportRichText, bool)
