@@ -3,7 +3,7 @@
 // `AnimatorStateInfo`, `AnimatorControllerParameter`, `RuntimeAnimatorController`,
 // `AnimatorOverrideController`, `AnimationClip`, `AnimationEvent`, the enum tables
 // `AnimatorCullingMode` and `AnimatorControllerParameterType`, and the skeleton classes
-// under their own names ("Spine.*"). Every VM registers them when it is made.
+// under their own names ("Skeletal.*"). Every VM registers them when it is made.
 
 namespace fv::platform {
 

@@ -32,7 +32,7 @@ void SkeletonMembers(LuaClass<T>& c) {
 }  // namespace
 
 void BindSkeletonClasses(LuaEnv& env) {
-  LuaClass<TrackEntry>(env, "Spine.TrackEntry")
+  LuaClass<TrackEntry>(env, "Skeletal.TrackEntry")
       .Property("TrackIndex", [](const TrackEntry& e) { return e.trackIndex(); })
       .Property("Loop", [](const TrackEntry& e) { return e.loop(); })
       .Property("TrackTime", [](const TrackEntry& e) { return e.trackTime(); },
@@ -45,7 +45,7 @@ void BindSkeletonClasses(LuaEnv& env) {
                 })
       .Property("IsComplete", [](const TrackEntry& e) { return e.IsComplete(); })
       .Property("AnimationName", [](const TrackEntry& e) { return e.animation().name; });
-  LuaClass<Skeleton>(env, "Spine.Skeleton", LuaKind::Shared)
+  LuaClass<Skeleton>(env, "Skeletal.Skeleton", LuaKind::Shared)
       .Property("R", [](const Skeleton& s) { return s.color().r; }, [](Skeleton& s, float v) { Color c = s.color(); c.r = v; s.set_color(c); })
       .Property("G", [](const Skeleton& s) { return s.color().g; }, [](Skeleton& s, float v) { Color c = s.color(); c.g = v; s.set_color(c); })
       .Property("B", [](const Skeleton& s) { return s.color().b; }, [](Skeleton& s, float v) { Color c = s.color(); c.b = v; s.set_color(c); })
@@ -55,7 +55,7 @@ void BindSkeletonClasses(LuaEnv& env) {
       .Method("SetToSetupPose", &Skeleton::SetToSetupPose)
       .Method("SetBonesToSetupPose", &Skeleton::SetBonesToSetupPose)
       .Method("SetSlotsToSetupPose", &Skeleton::SetSlotsToSetupPose);
-  LuaClass<AnimationState>(env, "Spine.AnimationState", LuaKind::Shared)
+  LuaClass<AnimationState>(env, "Skeletal.AnimationState", LuaKind::Shared)
       .Property("TimeScale", &AnimationState::timeScale, [](AnimationState& s, float v) {
         if (!s.set_timeScale(v)) throw std::invalid_argument("TimeScale must be finite and 0 or more");
       })
@@ -67,12 +67,12 @@ void BindSkeletonClasses(LuaEnv& env) {
       .Event("Complete", &AnimationState::AddComplete, &AnimationState::RemoveComplete)
       .Event("End", &AnimationState::AddEnd, &AnimationState::RemoveEnd);
   // Every VM has `Renderer` and `Graphic` bound before this (render_lua, ui_lua).
-  LuaClass<SkeletonAnimation> world(env, "Spine.SkeletonAnimation");
+  LuaClass<SkeletonAnimation> world(env, "Skeletal.SkeletonAnimation");
   world.Base<Renderer>()
       .Property("culling", &SkeletonAnimation::culling, &SkeletonAnimation::set_culling)
       .Property("localBounds", &SkeletonAnimation::localBounds, &SkeletonAnimation::set_localBounds);
   SkeletonMembers(world);
-  LuaClass<SkeletonGraphic> ui(env, "Spine.SkeletonGraphic");
+  LuaClass<SkeletonGraphic> ui(env, "Skeletal.SkeletonGraphic");
   ui.Base<MaskableGraphic>();
   SkeletonMembers(ui);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The skeleton classes as scripts see them: "Spine.TrackEntry", "Spine.SkeletonAnimation"
-// and "Spine.SkeletonGraphic". Registered by whoever binds calls that take them.
+// The skeleton classes as scripts see them: "Skeletal.TrackEntry", "Skeletal.SkeletonAnimation"
+// and "Skeletal.SkeletonGraphic". Registered by whoever binds calls that take them.
 
 namespace fv::platform {
 

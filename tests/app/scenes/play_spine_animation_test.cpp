@@ -270,7 +270,7 @@ TEST_F(PlaySpineAnimationTest, ScriptsPlayThroughTheBinding) {
     face = GameUtil.PlaySpineAnimationWithZh(graphic, "a", false)
     faceName, faceLoop, faceTrack = face.AnimationName, face.Loop, face.TrackIndex
     graphic.enabled = false
-    found = ui:GetComponent("Spine.SkeletonGraphic") == graphic
+    found = ui:GetComponent("Skeletal.SkeletonGraphic") == graphic
   )").ok);
   EXPECT_EQ(env.GetGlobal<bool>("found"), std::optional<bool>(true));
   EXPECT_FALSE(ui->GetComponent<SkeletonGraphic>()->enabled());

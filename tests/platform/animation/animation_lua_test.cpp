@@ -102,7 +102,7 @@ TEST_F(AnimationLuaTest, AScriptFiresATriggerAndReadsTheState) {
 
 TEST_F(AnimationLuaTest, AScriptPlaysASkeletonFromAStartTime) {
   Run(R"(
-    spine = SceneObject.Find("hero"):GetComponent("Spine.SkeletonAnimation")
+    spine = SceneObject.Find("hero"):GetComponent("Skeletal.SkeletonAnimation")
     done = 0
     local entry = spine.AnimationState:SetAnimation(0, "walk", false)
     entry.TrackTime = 0.5
