@@ -43,7 +43,13 @@ class QNEvent {
 
   // The event's JSON: set fields in declaration order, then "params".
   std::string ToJson() const { return ToJson(*this); }
-  static std::string ToJson(const QNEvent& event) { return event.Fields().ToJson(); }
+  static std::string ToJson(const QNEvent& event) {
+    std::string out;
+    event.AppendJson(out);
+    return out;
+  }
+  // The text of `Fields().ToJson()`, appended; event classes write it without the copy.
+  virtual void AppendJson(std::string& out) const { Fields().AppendJson(out); }
   // `BISdk::TrackEvent(this, channelSwitch)` (bi_sdk.h).
   void TrackEvent(const ChannelSwitch* channelSwitch) const;
 
@@ -125,6 +131,35 @@ class QNAEvent : public QNEvent {
       if (auto value = detail::ToBoxed(self.*(member.pointer))) out.Set(member.key, std::move(*value));
     });
     return out;
+  }
+
+  // Straight from the fields: every event is written by the SDK's hot path, and the
+  // dictionary of `Fields` would copy each value and the custom parameters first. The keys
+  // are the event classes' own plain lower-case names, which need no escaping.
+  void AppendJson(std::string& out) const override {
+    const TEvent& self = static_cast<const TEvent&>(*this);
+    out += '{';
+    bool first = true;
+    const auto key = [&](std::string_view name) {
+      if (!first) out += ',';
+      first = false;
+      out += '"';
+      out += name;
+      out += "\":";
+    };
+    fv::platform::ForEachJsonMember<TEvent>([&](const auto& member) {
+      const auto& field = self.*(member.pointer);
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::optional<ValueDictionary>>) {
+        if (field) {
+          key(member.key);
+          field->AppendJson(out);
+        }
+      } else if (auto value = detail::ToBoxed(field)) {
+        key(member.key);
+        value->AppendJson(out);
+      }
+    });
+    out += '}';
   }
 
   bool SetField(std::string_view name, const BoxedValue& value) override {
