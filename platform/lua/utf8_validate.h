@@ -1,10 +1,14 @@
 #pragma once
 // Strict UTF-8 check shared by the native modules: shortest forms only, no surrogates,
-// nothing above U+10FFFF. ASCII runs are checked eight bytes at a time.
+// nothing above U+10FFFF (the decoding of utf8_walk.h). ASCII runs are checked eight bytes
+// at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "platform/lua/utf8_walk.h"
 
 namespace fv::platform {
 
@@ -25,28 +29,10 @@ inline bool IsValidUtf8(const char* text, size_t size) {
       ++p;
       continue;
     }
-    size_t extra;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kShortest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    p += extra + 1;
+    const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+    const Utf8Unit unit = NextUtf8Unit(rest, 0);
+    if (!unit.valid) return false;
+    p += unit.size;
   }
   return true;
 }

@@ -2,7 +2,7 @@
 // Walking UTF-8 text one code point at a time, for code that measures or cuts text it did
 // not check first (script strings, content): an ill-formed byte is one unit of its own, so
 // a walk always moves on and a cut at a unit boundary never splits a well-formed sequence.
-// Shares the strictness of utf8_validate.h: shortest forms only, no surrogates, nothing
+// utf8_validate.h checks whole texts with the same decoding: shortest forms only, no surrogates, nothing
 // above U+10FFFF.
 
 #include <cstddef>
