@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/extensions/extensions.h"
 #include "app/logging/x_debug.h"
 #include "app/scenes/facade_binding_private.h"
 #include "platform/core/layer_mask.h"
@@ -21,13 +22,6 @@ using platform::Vector3;
 
 namespace {
 Transform* TransformOf(SceneObject* go) { return go ? &go->transform() : nullptr; }
-
-void SetLayerBelow(SceneObject& go, int layer) {
-  go.set_layer(layer);
-  for (std::size_t i = 0; i < go.childCount(); ++i) {
-    if (SceneObject* child = go.GetChild(i)) SetLayerBelow(*child, layer);
-  }
-}
 }  // namespace
 
 void GOUtil::SetPos(SceneObject* go, float x, float y) {
@@ -118,7 +112,7 @@ void GOUtil::SetLayer(SceneObject* go, std::string_view layerName) {
     XDebug::LogError("GOUtil.SetLayer: no layer named '" + std::string(layerName) + "'");
     return;
   }
-  SetLayerBelow(*go, layer);
+  SceneObjectExtensions::SetLayerRecursively(go, layer);
 }
 
 void GOUtil::BeforeRecyle(SceneObject* go, std::string_view name, const std::optional<std::string>& skipPrefixName) {
