@@ -285,7 +285,9 @@ bool SimulatedAnalyticsSdk::AnswerDeviceInfo(std::string text, std::string_view 
   return PostTo(thread, [proxy, text = std::move(text)] { proxy->Invoke("onDeviceInfo", {text}); });
 }
 
-bool SimulatedAnalyticsSdk::ChangeAttribution(std::string channel, std::string attribution, std::string_view thread) {
+namespace {
+// Hands an attribution to the registered listener's `method` on `thread`; false without one.
+bool PostAttribution(const char* method, std::string channel, std::string attribution, std::string_view thread) {
   std::shared_ptr<JavaProxy> proxy;
   {
     SimState& state = Sim();
@@ -293,22 +295,18 @@ bool SimulatedAnalyticsSdk::ChangeAttribution(std::string channel, std::string a
     proxy = state.attributionListener;
   }
   if (!proxy) return false;
-  return PostTo(thread, [proxy, channel = std::move(channel), attribution = std::move(attribution)] {
-    proxy->Invoke("onAttributionChanged", {channel, attribution});
+  return PostTo(thread, [proxy, method, channel = std::move(channel), attribution = std::move(attribution)] {
+    proxy->Invoke(method, {channel, attribution});
   });
+}
+}  // namespace
+
+bool SimulatedAnalyticsSdk::ChangeAttribution(std::string channel, std::string attribution, std::string_view thread) {
+  return PostAttribution("onAttributionChanged", std::move(channel), std::move(attribution), thread);
 }
 
 bool SimulatedAnalyticsSdk::OpenAttribution(std::string channel, std::string attribution, std::string_view thread) {
-  std::shared_ptr<JavaProxy> proxy;
-  {
-    SimState& state = Sim();
-    std::lock_guard<std::mutex> guard(state.lock);
-    proxy = state.attributionListener;
-  }
-  if (!proxy) return false;
-  return PostTo(thread, [proxy, channel = std::move(channel), attribution = std::move(attribution)] {
-    proxy->Invoke("onAppOpenAttribution", {channel, attribution});
-  });
+  return PostAttribution("onAppOpenAttribution", std::move(channel), std::move(attribution), thread);
 }
 
 void SimulatedAnalyticsSdk::SetAttributionData(std::string json) {
