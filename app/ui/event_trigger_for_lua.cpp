@@ -52,8 +52,6 @@ void EventTriggerForLua::Bind(platform::LuaEnv& env) {
       if (e) (t.*method)(*e);
     };
   };
-  // Move events carry axis data; scripts only pass it on.
-  platform::LuaClass<platform::AxisEventData>(env, "AxisEventData").Base<BaseEventData>();
   platform::LuaClass<E>(env, "EventTriggerForLua")
       .Base<EventTrigger>()
       .Field("onDrag", &E::onDrag)

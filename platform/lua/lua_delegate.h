@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -38,6 +40,45 @@ bool BeginScriptCall(const LuaRef& fn, lua_State*& L, int& top);
 // values above `top + 1`.
 bool FinishScriptCall(lua_State* L, int nargs, int nresults, int top, bool report = true);
 void ReportBadResult(lua_State* L, int index, const std::string& expected);
+// Runs `push(L, ctx)`, which pushes `nargs` values, inside a protected call: an argument that
+// cannot reach a script (a class not bound, a record native code cannot lend) is reported as a
+// failed callback instead of raising past the host. False (stack restored) on failure.
+bool PushArgsProtected(lua_State* L, void (*push)(lua_State*, void*), void* ctx, int nargs, int top);
+}  // namespace lua_detail
+
+// How a script callback receives an argument of type T. By default the argument is pushed as
+// it is. A type that native code owns and cannot lend by pointer (a record on the caller's
+// stack) specialises this with `kCopies = true`: `Hold(v)` makes a copy scripts may keep,
+// `Push(L, held)` pushes it, and `Return(v, held)` writes back what the script changed once
+// the call is over.
+template <class T>
+struct LuaLend {
+  static constexpr bool kCopies = false;
+};
+
+namespace lua_detail {
+template <class T, bool = LuaLend<T>::kCopies>
+struct LentArg {
+  // The tag keeps a T that converts from anything (std::any) from taking a LentArg for a T.
+  LentArg(std::in_place_t, const T& v) : value(&v) {}
+  void Push(lua_State* L) const { LuaStack<T>::Push(L, *value); }
+  void Return() const {}
+  const T* value;
+};
+template <class T>
+struct LentArg<T, true> {
+  LentArg(std::in_place_t, const T& v) : original(v), held(LuaLend<T>::Hold(v)) {}
+  void Push(lua_State* L) const { LuaLend<T>::Push(L, held); }
+  void Return() const { LuaLend<T>::Return(original, held); }
+  T original;
+  typename LuaLend<T>::Held held;
+};
+
+// Pushes that cannot raise go straight; everything else goes through PushArgsProtected.
+template <class T>
+inline constexpr bool kPushCannotRaise =
+    !LuaLend<T>::kCopies && (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+                             std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*>);
 }  // namespace lua_detail
 
 template <class Sig>
@@ -121,9 +162,24 @@ class Delegate<R(A...)> {
         if constexpr (!std::is_void_v<R>) return R{};
         else return;
       }
-      (LuaStack<std::remove_cvref_t<A>>::Push(L, args), ...);
+      using Args = std::tuple<lua_detail::LentArg<std::remove_cvref_t<A>>...>;
+      const Args lent{lua_detail::LentArg<std::remove_cvref_t<A>>(std::in_place, args)...};
+      constexpr int kArgs = static_cast<int>(sizeof...(A));
+      if constexpr ((lua_detail::kPushCannotRaise<std::remove_cvref_t<A>> && ...)) {
+        std::apply([L](const auto&... a) { (a.Push(L), ...); }, lent);
+      } else {
+        auto push = [](lua_State* S, void* ctx) {
+          std::apply([S](const auto&... a) { (a.Push(S), ...); }, *static_cast<const Args*>(ctx));
+        };
+        if (!lua_detail::PushArgsProtected(L, push, const_cast<Args*>(&lent), kArgs, top)) {
+          if constexpr (!std::is_void_v<R>) return R{};
+          else return;
+        }
+      }
       constexpr int kResults = std::is_void_v<R> ? 0 : 1;
-      if (!lua_detail::FinishScriptCall(L, static_cast<int>(sizeof...(A)), kResults, top)) {
+      const bool ok = lua_detail::FinishScriptCall(L, kArgs, kResults, top);
+      std::apply([](const auto&... a) { (a.Return(), ...); }, lent);
+      if (!ok) {
         if constexpr (!std::is_void_v<R>) return R{};
         else return;
       }

@@ -496,6 +496,27 @@ void EventSystem::SendUpdateAndKeys() {
   }
 }
 
+// ---- event records lent to scripts ------------------------------------------------------------
+
+namespace event_lend {
+std::shared_ptr<BaseEventData> Copy(const BaseEventData* e) {
+  if (!e) return nullptr;
+  if (const auto* p = dynamic_cast<const PointerEventData*>(e)) return std::make_shared<PointerEventData>(*p);
+  if (const auto* a = dynamic_cast<const AxisEventData*>(e)) return std::make_shared<AxisEventData>(*a);
+  return std::make_shared<BaseEventData>(*e);
+}
+
+void WriteBack(BaseEventData& e, const BaseEventData& copy) {
+  if (auto* p = dynamic_cast<PointerEventData*>(&e)) {
+    if (const auto* c = dynamic_cast<const PointerEventData*>(&copy)) *p = *c;
+  } else if (auto* a = dynamic_cast<AxisEventData*>(&e)) {
+    if (const auto* c = dynamic_cast<const AxisEventData*>(&copy)) *a = *c;
+  } else {
+    e = copy;
+  }
+}
+}  // namespace event_lend
+
 // ---- EventTrigger -------------------------------------------------------------------------------
 
 EventTrigger::EventTrigger(const EventTrigger& other) : Component(other) {

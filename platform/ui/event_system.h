@@ -111,6 +111,26 @@ class PointerEventData : public BaseEventData {
   Camera* pressEventCamera() const;
 };
 
+// Event records live on the dispatcher's stack for one dispatch, so a script callback gets a
+// copy of the record's own kind (one it may keep); what the script changes (`Use`, fields) is
+// written back when the callback returns.
+namespace event_lend {
+std::shared_ptr<BaseEventData> Copy(const BaseEventData* e);
+void Push(lua_State* L, const std::shared_ptr<BaseEventData>& e);
+void WriteBack(BaseEventData& e, const BaseEventData& copy);
+}  // namespace event_lend
+template <class T>
+  requires std::is_base_of_v<BaseEventData, T>
+struct LuaLend<T*> {
+  static constexpr bool kCopies = true;
+  using Held = std::shared_ptr<BaseEventData>;
+  static Held Hold(T* e) { return event_lend::Copy(e); }
+  static void Push(lua_State* L, const Held& held) { event_lend::Push(L, held); }
+  static void Return(T* e, const Held& held) {
+    if (e && held) event_lend::WriteBack(*e, *held);
+  }
+};
+
 // The handler kinds. A component implements the ones it answers.
 struct IEventSystemHandler {
   virtual ~IEventSystemHandler() = default;

@@ -19,6 +19,17 @@
 
 namespace fv::platform {
 
+void event_lend::Push(lua_State* L, const std::shared_ptr<BaseEventData>& e) {
+  // Scripts see the record as its own kind, so a pointer handler reads `position`.
+  if (auto p = std::dynamic_pointer_cast<PointerEventData>(e)) {
+    LuaStack<std::shared_ptr<PointerEventData>>::Push(L, p);
+  } else if (auto a = std::dynamic_pointer_cast<AxisEventData>(e)) {
+    LuaStack<std::shared_ptr<AxisEventData>>::Push(L, a);
+  } else {
+    LuaStack<std::shared_ptr<BaseEventData>>::Push(L, e);
+  }
+}
+
 namespace {
 // Read and write through a getter returning a reference and a setter taking a value.
 #define FV_PROP(Class, name) \
@@ -285,6 +296,8 @@ void BindUiGraphics(LuaEnv& env) {
       .Method("Use", &BaseEventData::Use)
       .Property("selectedObject", &BaseEventData::selectedObject);
   BindEventList<EventList<BaseEventData*>, BaseEventData*>(env, "TriggerEventList");
+  // Move events carry axis data; scripts only pass it on.
+  LuaClass<AxisEventData>(env, "AxisEventData").Base<BaseEventData>();
   LuaClass<PointerEventData>(env, "PointerEventData")
       .Base<BaseEventData>()
       .Field("pointerId", &PointerEventData::pointerId)

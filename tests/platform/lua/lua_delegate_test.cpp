@@ -108,6 +108,33 @@ TEST_F(LuaDelegateTest, FailingCallbackIsReportedNotThrown) {
   EXPECT_TRUE(console.Contains("a script callback returned string where integer was expected"));
 }
 
+// A record native code holds by value: bound as a shared class, so it cannot be lent to a
+// script by pointer.
+struct Held {
+  int n = 0;
+};
+struct NotBound {};
+
+// An argument a script cannot be given fails that one call with an error line, as a failing
+// script would, instead of raising past the native caller; the VM and the delegate go on.
+TEST_F(LuaDelegateTest, ArgumentsThatCannotReachAScriptFailTheCallOnly) {
+  LuaClass<Held>(env, "Held");
+  Run("calls = 0 function take(x) calls = calls + 1 return 7 end");
+  Held held;
+  NotBound loose;
+  auto lend = env.GetFunction<Action<Held*>>("take");
+  auto unbound = env.GetFunction<Func<int, std::string, NotBound*>>("take");
+  lend(&held);
+  EXPECT_TRUE(console.Contains("cannot be lent to scripts by pointer"));
+  EXPECT_EQ(unbound("x", &loose), 0);
+  EXPECT_EQ(console.Messages(LogType::Exception).size(), 2u);
+  EXPECT_EQ(env.GetGlobal<int>("calls"), 0);
+  // Null reaches the script as nil, and the stack was left as it was.
+  EXPECT_EQ(unbound("x", nullptr), 7);
+  lend(nullptr);
+  EXPECT_EQ(env.GetGlobal<int>("calls"), 2);
+}
+
 // Native callbacks handed to scripts are callable functions; script callbacks go back as
 // the same function.
 TEST_F(LuaDelegateTest, CallbacksCrossBothWays) {

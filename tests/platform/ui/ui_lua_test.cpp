@@ -18,6 +18,7 @@
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 #include "platform/lua/lua_scene_objects.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/ui_graphics.h"
 
 namespace fv::platform {
@@ -375,6 +376,53 @@ TEST_F(UiToolkitLuaTest, ScriptBuildsACanvasWithAButtonAndATapClicksIt) {
     button.onClick:Invoke()
     assert(clicks == 11)
   )");
+}
+
+// Script functions listen on event-trigger entries: each gets a record of the event's own
+// kind that it may keep, and what it changes reaches the dispatcher's record.
+TEST_F(UiToolkitLuaTest, ScriptListenersOnEventTriggerEntriesGetTheEventRecord) {
+  Run(R"(
+    downs = 0
+    local es = SceneObject.Create('EventSystem')
+    es:AddComponent('EventSystem')
+    local root = SceneObject.Create('Canvas')
+    root:AddComponent('Canvas').renderMode = RenderMode.ScreenSpaceOverlay
+    root:AddComponent('GraphicRaycaster')
+    local go = SceneObject.Create('Pad')
+    go:SetParent(root)
+    go:AddComponent('RectTransform').sizeDelta = Vector2(400, 400)
+    go:AddComponent('Image')
+    local trigger = go:AddComponent('EventTrigger')
+    trigger:Get(EventTriggerType.PointerDown):AddListener(function(e)
+      downs = downs + 1
+      kept = e
+      e:Use()
+      e.clickCount = 5
+    end)
+    trigger:Get(EventTriggerType.Select):AddListener(function(e) e:Use() selected = e.used end)
+  )");
+  runtime.Step();
+  Input::QueueTouch(0, TouchPhase::Began, Vector2(960, 540));
+  runtime.Step();
+  Input::QueueTouch(0, TouchPhase::Ended, Vector2(960, 540));
+  runtime.Step();
+  EXPECT_EQ(env.GetGlobal<int>("downs").value_or(-1), 1);
+  // The kept record outlives the dispatch and still reads as a pointer event.
+  Run("assert(kept.position.x == 960 and kept.position.y == 540, tostring(kept.position))\n"
+      "assert(kept.used and kept.clickCount == 5)");
+
+  auto* trigger = SceneObject::Find("Canvas/Pad")->GetComponent<EventTrigger>();
+  ASSERT_NE(trigger, nullptr);
+  PointerEventData down;
+  down.position = Vector2(1, 2);
+  trigger->OnPointerDown(down);
+  EXPECT_TRUE(down.used());
+  EXPECT_EQ(down.clickCount, 5);
+  BaseEventData select;
+  trigger->OnSelect(select);
+  EXPECT_TRUE(select.used());
+  EXPECT_TRUE(env.GetGlobal<bool>("selected").value_or(false));
+  EXPECT_TRUE(console.Messages(LogType::Exception).empty());
 }
 
 }  // namespace
