@@ -6,6 +6,10 @@
 //   method call:   c:Add(1) on a userdata (the binding: a shared native instance)
 //   property read: c.value on the same userdata
 //
+//   script callback: native code calling a script function through a delegate, with a
+//   number (pushed straight) or a Vector3 (pushed inside a protected call, as every argument
+//   that could raise is), against the hand-written call that pushes the Vector3 unprotected
+//
 // The floor's userdata is what one would write by hand for a class with methods and
 // properties: a metatable whose __index function looks the key up in a methods table and
 // otherwise reads the property, and methods that check self with luaL_checkudata.
@@ -17,7 +21,9 @@
 #include <string>
 
 #include "platform/core/console.h"
+#include "platform/lua/lua_delegate.h"
 #include "platform/lua/lua_env.h"
+#include "platform/math/vector3.h"
 
 namespace fv::platform {
 namespace {
@@ -112,6 +118,62 @@ void BM_MethodCall_Binding(benchmark::State& s) { RunLoop(s, "local c = Counter(
 void BM_PropertyRead_Floor(benchmark::State& s) { RunLoop(s, "local c = RawCounter() " FV_LOOP("local v = c.value")); }
 void BM_PropertyRead_Binding(benchmark::State& s) { RunLoop(s, "local c = Counter() " FV_LOOP("local v = c.value")); }
 
+// ---- script callbacks: native code calling a script function -------------------------------
+
+constexpr const char* kSink = "hits = 0 function sink(v) hits = hits + 1 end";
+
+template <class Call>
+void RunCallbacks(benchmark::State& state, Call&& call) {
+  Console::SetEcho(false);
+  LuaEnv env;
+  if (!env.DoString(kSink, "=bench")) {
+    state.SkipWithError("setup failed");
+    return;
+  }
+  call(env, state);
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_ScriptCallback_Vector3_Floor(benchmark::State& state) {
+  RunCallbacks(state, [](LuaEnv& env, benchmark::State& s) {
+    lua_State* L = env.State();
+    lua_getglobal(L, "sink");
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const Vector3 v(1, 2, 3);
+    for (auto _ : s) {
+      for (int i = 0; i < kCalls; ++i) {
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, LuaMessageHandler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        LuaStack<Vector3>::Push(L, v);
+        if (lua_pcall(L, 1, 0, top + 1) != LUA_OK) s.SkipWithError("call failed");
+        lua_settop(L, top);
+      }
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  });
+}
+void BM_ScriptCallback_Vector3_Binding(benchmark::State& state) {
+  RunCallbacks(state, [](LuaEnv& env, benchmark::State& s) {
+    auto sink = env.GetFunction<Action<Vector3>>("sink");
+    const Vector3 v(1, 2, 3);
+    for (auto _ : s) {
+      for (int i = 0; i < kCalls; ++i) sink(v);
+    }
+  });
+}
+void BM_ScriptCallback_Number_Binding(benchmark::State& state) {
+  RunCallbacks(state, [](LuaEnv& env, benchmark::State& s) {
+    auto sink = env.GetFunction<Action<int>>("sink");
+    for (auto _ : s) {
+      for (int i = 0; i < kCalls; ++i) sink(i);
+    }
+  });
+}
+
+BENCHMARK(BM_ScriptCallback_Vector3_Floor);
+BENCHMARK(BM_ScriptCallback_Vector3_Binding);
+BENCHMARK(BM_ScriptCallback_Number_Binding);
 BENCHMARK(BM_StaticCall_Floor);
 BENCHMARK(BM_StaticCall_Binding);
 BENCHMARK(BM_MethodCall_Floor);

@@ -75,10 +75,27 @@ struct LentArg<T, true> {
 };
 
 // Pushes that cannot raise go straight; everything else goes through PushArgsProtected.
+// Engine objects never raise (an unbound one is pushed as its nearest bound base).
 template <class T>
 inline constexpr bool kPushCannotRaise =
-    !LuaLend<T>::kCopies && (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
-                             std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*>);
+    !LuaLend<T>::kCopies &&
+    (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+     std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*> ||
+     (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>));
+// The same, settled per VM for native classes: a bound value class (a vector, a colour) is a
+// plain copy. Anything else may raise.
+template <class T>
+bool PushCannotRaise(lua_State* L) {
+  if constexpr (kPushCannotRaise<T>) {
+    return true;
+  } else if constexpr (std::is_class_v<T> && !std::is_base_of_v<Object, T> && !LuaLend<T>::kCopies &&
+                       requires { LuaStack<T>::kClassPath; }) {
+    const LuaClassInfo* cls = LuaFindClass<T>(L);
+    return cls && cls->kind == LuaKind::Value;
+  } else {
+    return false;
+  }
+}
 }  // namespace lua_detail
 
 template <class Sig>
@@ -165,7 +182,7 @@ class Delegate<R(A...)> {
       using Args = std::tuple<lua_detail::LentArg<std::remove_cvref_t<A>>...>;
       const Args lent{lua_detail::LentArg<std::remove_cvref_t<A>>(std::in_place, args)...};
       constexpr int kArgs = static_cast<int>(sizeof...(A));
-      if constexpr ((lua_detail::kPushCannotRaise<std::remove_cvref_t<A>> && ...)) {
+      if ((lua_detail::PushCannotRaise<std::remove_cvref_t<A>>(L) && ...)) {
         std::apply([L](const auto&... a) { (a.Push(L), ...); }, lent);
       } else {
         auto push = [](lua_State* S, void* ctx) {
