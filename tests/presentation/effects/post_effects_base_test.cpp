@@ -118,6 +118,7 @@ TEST_F(RunningCountTest, StartUpCheckRefusals) {
     Object::DestroyImmediate(&fx->sceneObject());
     EXPECT_EQ(Count(), 0);
   }
+  EXPECT_TRUE(console.Lines().empty()) << "refusals write nothing";
 }
 
 TEST_F(RunningCountTest, EndedDreamGivesItsCountBack) {

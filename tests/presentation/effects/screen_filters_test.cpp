@@ -150,6 +150,14 @@ TEST_F(ScreenFiltersTest, GreyReachesFullAfterFiveSecondsAndHolds) {
   EXPECT_EQ(cameraObject->GetComponents<GrayEffect>().size(), 1u);
 }
 
+TEST_F(ScreenFiltersTest, GreyWithoutACameraOnItsObjectDoesNothing) {
+  auto* grey = SceneObject::Create("board")->AddComponent<GrayEffect>();
+  Step(3);
+  EXPECT_EQ(grey->m_TimeAcc, 0.0f);
+  EXPECT_EQ(grey->m_Material, nullptr);
+  EXPECT_EQ(camera->targetTexture(), nullptr);
+}
+
 TEST_F(ScreenFiltersTest, DistortionIsPlainAtExactlyZeroAndThenSwings) {
   EffectExtension::AddDistortEffect();
   auto* distort = cameraObject->GetComponent<DistortEffect>();
