@@ -6,6 +6,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
 #include "presentation/audio_manager.h"
+#include "presentation/effects/effects_register.h"
 #include "presentation/sprite_atlas_loader.h"
 
 namespace fv {
@@ -28,9 +29,11 @@ void RegisterPresentationServices() {
   MainApplication::RegisterServiceFactories(std::move(factories));
 
   platform::LuaBindings::Add("presentation", &BindPresentation);
+  platform::LuaBindings::Add("presentation.effects", &BindEffects);
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
+  RegisterEffectComponents();
 }
 
 }  // namespace fv
