@@ -5,6 +5,7 @@
 #include "app/boot/unload_splash.h"
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
+#include "presentation/animation/animation_registration.h"
 #include "presentation/audio_manager.h"
 #include "presentation/sprite_atlas_loader.h"
 
@@ -28,6 +29,8 @@ void RegisterPresentationServices() {
   MainApplication::RegisterServiceFactories(std::move(factories));
 
   platform::LuaBindings::Add("presentation", &BindPresentation);
+  RegisterAnimationComponents();
+  platform::LuaBindings::Add("animation", &BindAnimationComponents);
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
