@@ -75,11 +75,6 @@ bool DynamicAnimatorBase::Guarded(std::string_view name) const {
   return info.IsName(name) && time > kGuardLow && time < kGuardHigh;
 }
 
-void DynamicAnimatorBase::Play(std::string_view name, float crossFadeInTime, int layer) {
-  // The extension passes 0 here: it has applied the replay guard itself.
-  Play(name, crossFadeInTime, layer != 0);
-}
-
 bool DynamicAnimatorBase::Ready(std::string_view) const {
   return Alive(m_Animator.Get()) && OverrideCtrl.Get() != nullptr;
 }

@@ -45,7 +45,7 @@ class LuaEnv;
 namespace fv {
 
 // What both players share: the placeholder rotation, the replay guard and the clip load.
-class DynamicAnimatorBase : public platform::Component, public CorvinaGame::IDynamicAnimationPlayer {
+class DynamicAnimatorBase : public platform::Component {
  public:
   static constexpr int DYNAMIC_STATE_COUNT = 3;
   static constexpr std::string_view STATE = "dynamic_{0}";
@@ -62,7 +62,6 @@ class DynamicAnimatorBase : public platform::Component, public CorvinaGame::IDyn
   // of its cycle (its fraction, for a looping state).
   bool Guarded(std::string_view name) const;
 
-  void Play(std::string_view name, float crossFadeInTime, int layer) override;
   virtual float Play(std::string_view name, float crossFadeInTime, bool force) = 0;
 
   bool ApplyFields(const nlohmann::json& fields, std::string& error);
@@ -84,12 +83,16 @@ class DynamicAnimatorBase : public platform::Component, public CorvinaGame::IDyn
   platform::StrongRef<platform::AnimatorOverrideController> OverrideCtrl;
 };
 
-class DynamicAnimatorCtrl : public DynamicAnimatorBase {
+// The one that `SceneObjectAnimatorExtension::PlayAnim` hands its requests to.
+class DynamicAnimatorCtrl : public DynamicAnimatorBase, public CorvinaGame::IDynamicAnimationPlayer {
  public:
   static constexpr std::string_view PATH = "Prefab/Art/AnimationClips/{0}/{1}.anim";
 
-  using DynamicAnimatorBase::Play;
   float Play(std::string_view animName, float crossFadeInTime, bool force) override;
+  // The extension's hand-over; it passes 0 (and has applied the replay guard itself).
+  void Play(std::string_view name, float crossFadeInTime, int layer) override {
+    Play(name, crossFadeInTime, layer != 0);
+  }
 
   std::unique_ptr<platform::Component> Clone() const override { return CloneAs<DynamicAnimatorCtrl>(); }
 
@@ -105,7 +108,6 @@ class VorlanDynamicAnimatorCtrl : public DynamicAnimatorBase {
   // Names of the animator's trigger parameters, in order; built at the first need.
   std::optional<std::vector<std::string>> triggers;
 
-  using DynamicAnimatorBase::Play;
   float Play(std::string_view triggerNameOrAnimName, float crossFadeInTime, bool force) override;
   // While `modelName` is empty: the parent's name without "(Clone)" (or the object's own
   // name without a parent), cut before its last '@'.

@@ -119,10 +119,10 @@ void TweenExtension::DoMove(Transform* trans, const Vector3& end, ACTION complet
 
 void TweenExtension::DoShakeCamera(float duration, float strength, int vibrato, float randomness, bool fadeOut,
                                    ACTION complete_callback) {
-  platform::Tweener shake =
-      platform::TweenShakePosition(CorvinaGame::GameUtil::WorldCamera(), duration, Vector3(strength, strength, strength),
-                                   static_cast<float>(vibrato), randomness, fadeOut)
-          .SetEase(Ease::OutExpo);
+  const Vector3 strength3(strength, strength, strength);
+  platform::Tweener shake = platform::TweenShakePosition(CorvinaGame::GameUtil::WorldCamera(), duration, strength3,
+                                                         static_cast<float>(vibrato), randomness, fadeOut)
+                                .SetEase(Ease::OutExpo);
   if (complete_callback) shake.OnComplete([cb = std::move(complete_callback)] { cb(); });
 }
 

@@ -26,7 +26,8 @@ namespace {
 using platform::SceneObject;
 
 constexpr const char* kHero = R"({
-  "parameters": [{"name": "attack", "type": "trigger"}, {"name": "stage", "type": "int"}, {"name": "run", "type": "bool"}],
+  "parameters": [{"name": "attack", "type": "trigger"}, {"name": "stage", "type": "int"},
+                 {"name": "run", "type": "bool"}],
   "clips": [{"name": "idle", "loop": true, "length": 1}, {"name": "attack", "length": 0.5},
             {"name": "dynamic_0", "length": 1}, {"name": "dynamic_1", "length": 1}, {"name": "dynamic_2", "length": 1}],
   "layers": [{"states": [{"name": "idle", "clip": "idle"}, {"name": "attack", "tag": "attack", "clip": "attack"},

@@ -113,8 +113,12 @@ TEST_F(DynamicAnimatorTest, TheReplayGuardKeepsAStateThatIsWellUnderWay) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(creature ? "creature " : "model ") + row.state + " at " + std::to_string(row.at) +
                    " plays " + row.play + (row.force ? " forced" : ""));
-      DynamicAnimatorBase* player = creature ? static_cast<DynamicAnimatorBase*>(Model<VorlanDynamicAnimatorCtrl>("fox"))
-                                             : Model<DynamicAnimatorCtrl>("hero", true);
+      DynamicAnimatorBase* player = nullptr;
+      if (creature) {
+        player = Model<VorlanDynamicAnimatorCtrl>("fox");
+      } else {
+        player = Model<DynamicAnimatorCtrl>("hero", true);
+      }
       player->animator()->Play(row.state, 0, row.at);
       EXPECT_FLOAT_EQ(player->Play(row.play, 0.0f, row.force), row.returned);
       const platform::AnimatorStateInfo info = player->animator()->GetCurrentAnimatorStateInfo(0);
@@ -165,8 +169,9 @@ TEST_F(DynamicAnimatorTest, ClipsThatDoNotLoadAreWarnedAboutAndPlayNothing) {
   EXPECT_FLOAT_EQ(hero->Play("dance", 0.0f, false), 0.0f);
   EXPECT_FLOAT_EQ(fox->Play("dance", 0.0f, false), 0.0f);
   EXPECT_EQ(console.Messages(LogType::Warning),
-            (std::vector<std::string>{"DynamicAnimatorCtrl:load failed:Prefab/Art/AnimationClips/hero/dance.anim",
-                                      "VorlanDynamicAnimatorCtrl:load failed:Prefab/MagicalCreatures/Animation/fox/dance.anim"}));
+            (std::vector<std::string>{
+                "DynamicAnimatorCtrl:load failed:Prefab/Art/AnimationClips/hero/dance.anim",
+                "VorlanDynamicAnimatorCtrl:load failed:Prefab/MagicalCreatures/Animation/fox/dance.anim"}));
   EXPECT_EQ(Current(*hero), "idle");
   EXPECT_EQ(Current(*fox), "idle");
   // Names are data, placeholders in them included.

@@ -126,7 +126,8 @@ TEST_F(TweenExtensionTest, ObjectFormsFindTheirGraphicOnTheObjectOrBelowIt) {
   TweenExtension::ScreenPlayGreySceneObject(bare, Vector3(1, 1, 1), true);
   TweenExtension::ScreenPlayGreySpine(bare, Vector3(1, 1, 1), true);
   EXPECT_EQ(console.Messages(LogType::Error),
-            (std::vector<std::string>{"{0}%d plate身上找不到Image组件", "{0}%d plate身上找不到SkeletonGraphic组件"}));
+            (std::vector<std::string>{"{0}%d plate身上找不到Image组件",
+                                      "{0}%d plate身上找不到SkeletonGraphic组件"}));
   ExpectScale(bare->transform(), 1.0f);
   TweenExtension::ScreenPlayGreySceneObject(nullptr, Vector3(1, 1, 1), true);
   TweenExtension::ScreenPlayGrey(nullptr, Vector3(1, 1, 1), true);
