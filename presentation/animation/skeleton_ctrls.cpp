@@ -121,10 +121,8 @@ void SkeletonAnimationCtrl::SetAnimation(std::string_view animationName, float t
       "SkeletonAnimationCtrl", [&] { return GameUtil::PlaySpineAnimationWithZh(animation, animationName, false); });
   if (!entry) return;
   entry->set_trackTime(time);
-  Guard("SkeletonAnimationCtrl", [&] {
-    animation->set_AnimationName(animationName);
-    return 0;
-  });
+  // The component's current animation name is track 0's, so it already names what was just
+  // set. Setting the plain name again would replace a "_zh" variant and lose the time.
   animation->Step(0.0f);
   animation->set_timeScale(0.0f);
 }

@@ -343,5 +343,22 @@ TEST_F(AnimatorExtensionTest, ClipEventsReachTheListenersAndHandlers) {
   EXPECT_EQ(starts, 1);
 }
 
+TEST(AnimationRegistrationTest, ContentCanNameEveryPlacedComponentAndBrain) {
+  RegisterAnimationComponents();
+  for (const char* type : {"AnimatorListener", "AnimationEventHandler", "DynamicAnimatorCtrl",
+                           "VorlanDynamicAnimatorCtrl", "SkeletonAnimationCtrl", "SkeletonGraphicCtrl", "CartoonCtrl",
+                           "SpineRandomDelay"}) {
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(platform::ComponentFactory::IsRegistered(type));
+  }
+  for (const char* brain : {"PuppetBrain", "RabitBrain", "ButterflyBrain", "CustomBrain"}) {
+    SCOPED_TRACE(brain);
+    EXPECT_TRUE(platform::StateMachineBehaviours::IsRegistered(brain));
+  }
+  std::string error;
+  EXPECT_FALSE(platform::ComponentFactory::Create("SpineRandomDelay", {{"min", "soon"}}, error));
+  EXPECT_FALSE(platform::ComponentFactory::Create("DynamicAnimatorCtrl", {{"model", "x"}}, error));
+}
+
 }  // namespace
 }  // namespace fv::test

@@ -242,6 +242,19 @@ TEST_F(DynamicAnimatorTest, CreaturesKeepTheOverridesOfAnOverrideControllerTheyF
   EXPECT_EQ(model->overrideController(), fox->overrideController()) << "the plain player reuses the one it finds";
 }
 
+TEST_F(DynamicAnimatorTest, ACopyPlaysWithItsOwnAnimator) {
+  auto* hero = Model<DynamicAnimatorCtrl>("hero", true);
+  SceneObject* copy = SceneObject::Instantiate(hero->sceneObject());
+  auto* twin = copy->GetComponent<DynamicAnimatorCtrl>();
+  ASSERT_NE(twin, nullptr);
+  Animator* own = copy->GetChild(0)->GetComponent<Animator>();
+  EXPECT_EQ(twin->animator(), own);
+  EXPECT_EQ(twin->modelName, "hero");
+  EXPECT_FLOAT_EQ(twin->Play("walk", 0.0f, false), 2.0f);
+  EXPECT_EQ(Current(*twin), "walk");
+  EXPECT_EQ(Current(*hero), "idle");
+}
+
 class BrainTest : public DynamicAnimatorTest {
  protected:
   void SetUp() override {

@@ -95,6 +95,14 @@ TEST_F(SkeletonCtrlTest, SetAnimationHoldsThePoseUntilTimeScaleGoesOn) {
   EXPECT_FLOAT_EQ(spine->skeleton().poseTime(), 0.75f) << "goes on from 0.5 s";
   Step();
   EXPECT_EQ(calls, 1);
+
+  // A Chinese player gets the "_zh" variant, at the same still frame.
+  LogicContext::Instance()->set_Language("zh");
+  spine->set_skeletonData(SkeletonData({{"open", 1.0f}, {"open_zh", 1.0f}}));
+  spine->Initialize(true);
+  ctrl->SetAnimation("open", 0.25f, nullptr);
+  EXPECT_EQ(spine->AnimationName(), "open_zh");
+  EXPECT_FLOAT_EQ(spine->skeleton().poseTime(), 0.25f);
 }
 
 TEST_F(SkeletonCtrlTest, AColourFadeEasesATenthPerFrameThenLands) {
@@ -172,6 +180,23 @@ TEST_F(SkeletonCtrlTest, TheGraphicControllerKeepsItsCallbackAndStartsFromTheSet
   graphic->AnimationState()->SetAnimation(0, "wave", false);
   Step(4);
   EXPECT_EQ(calls, 2) << "still set";
+}
+
+TEST_F(SkeletonCtrlTest, ACopiedControllerDrivesTheCopysSkeleton) {
+  SceneObject* go = SceneObject::Create("chick");
+  auto* spine = Skeleton<SkeletonAnimation>(go, SkeletonData({{"peck", 0.5f}}));
+  go->AddComponent<SkeletonAnimationCtrl>();
+  Step();
+  SceneObject* copy = SceneObject::Instantiate(*go);
+  auto* twin = copy->GetComponent<SkeletonAnimationCtrl>();
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->animation(), copy->GetComponent<SkeletonAnimation>());
+  Step();
+  int calls = 0;
+  twin->Play("peck", false, [&] { ++calls; });
+  Step(2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(spine->AnimationName(), "") << "the original did not play";
 }
 
 // The camera effects' dissolve wipe as the cartoon sees it: 1 s in, then back out and gone.
