@@ -5,7 +5,11 @@
 #include "app/boot/unload_splash.h"
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
+#include "presentation/animation/animation_registration.h"
+#include "presentation/animation/skeleton_ctrls.h"
 #include "presentation/audio_manager.h"
+#include "presentation/effects/camera_effects.h"
+#include "presentation/effects/effect_extension.h"
 #include "presentation/effects/effects_register.h"
 #include "presentation/sprite_atlas_loader.h"
 
@@ -13,6 +17,24 @@ namespace fv {
 
 namespace {
 void BindPresentation(platform::LuaEnv& env) { CorvinaGame::AudioManager::Bind(env); }
+
+// The intro cartoon turns its pages through the camera effects' dissolve wipe.
+CorvinaGame::CartoonWipeHooks DissolveWipeHooks() {
+  using RErived::tools::DissolveWipe;
+  return {
+      .add = [](platform::RenderTexture* texture) -> platform::Component* {
+        return ZOvarov::EffectExtension::AddDissolveWipe(texture);
+      },
+      .remove = [] { ZOvarov::EffectExtension::RemoveDissolveWipe(); },
+      .isInAnimation = [](platform::Component& wipe) {
+        auto* dissolve = dynamic_cast<DissolveWipe*>(&wipe);
+        return dissolve && dissolve->IsInAnimation();
+      },
+      .revert = [](platform::Component& wipe) {
+        if (auto* dissolve = dynamic_cast<DissolveWipe*>(&wipe)) dissolve->Revert();
+      },
+  };
+}
 }  // namespace
 
 void RegisterPresentationServices() {
@@ -30,6 +52,9 @@ void RegisterPresentationServices() {
 
   platform::LuaBindings::Add("presentation", &BindPresentation);
   platform::LuaBindings::Add("presentation.effects", &BindEffects);
+  RegisterAnimationComponents();
+  CorvinaGame::CartoonCtrl::SetWipeHooks(DissolveWipeHooks());
+  platform::LuaBindings::Add("animation", &BindAnimationComponents);
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();

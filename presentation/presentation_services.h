@@ -3,7 +3,8 @@
 // before the hub's `Init`): the hub's factories for the sprite-atlas loader and the audio
 // manager, the script bindings of its classes, and the content names of the skeleton and
 // first-scene components ("SkeletonAnimation", "SkeletonGraphic", "LogosContorller",
-// "UnloadSplash").
+// "UnloadSplash"), and the animation players' and controllers' registration
+// (presentation/animation/animation_registration.h).
 
 namespace fv {
 
