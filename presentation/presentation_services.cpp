@@ -6,6 +6,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
 #include "presentation/audio_manager.h"
+#include "presentation/scroll/scroll_components.h"
 #include "presentation/sprite_atlas_loader.h"
 
 namespace fv {
@@ -28,6 +29,8 @@ void RegisterPresentationServices() {
   MainApplication::RegisterServiceFactories(std::move(factories));
 
   platform::LuaBindings::Add("presentation", &BindPresentation);
+  platform::LuaBindings::Add("presentation.scroll", &BindScrollComponents);
+  RegisterScrollComponents();
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
