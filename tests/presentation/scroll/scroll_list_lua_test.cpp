@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "platform/lua/lua_env.h"
+#include "presentation/scroll/grid_page_view.h"
 #include "presentation/scroll/scroll_components.h"
+#include "presentation/scroll/scroll_view_item_seeker.h"
 #include "tests/presentation/scroll/scroll_fixture.h"
 
 namespace fv::test {
@@ -16,6 +18,7 @@ namespace {
 
 using platform::Input;
 using platform::LogType;
+using platform::SceneObject;
 using platform::TouchPhase;
 
 class ScrollListLuaTest : public ScrollFixture {
@@ -191,6 +194,103 @@ TEST_F(ScrollListLuaTest, ScriptSurface) {
   Run("list:Destroy(true)");
   EXPECT_TRUE(list->indexList.empty());
   EXPECT_EQ(list->originalPosition, Vector2(0, 0));
+}
+
+// A paging view driven from Lua: callbacks, a drag through the event system, the front
+// page, a removal, a jump and the clean-up.
+TEST_F(ScrollListLuaTest, PagingViewFromLua) {
+  SceneObject* pagerObject = SceneObject::Create("Pager");
+  pagerObject->SetParent(canvas);
+  platform::RectTransform& rt = platform::RectTransform::Of(*pagerObject);
+  rt.set_localScale(Vector3::one());
+  rt.set_sizeDelta({400, 300});
+  pagerObject->AddComponent<platform::Image>();
+  SceneObject* content = SceneObject::Create("List");
+  content->SetParent(pagerObject);
+  platform::RectTransform::Of(*content).set_localScale(Vector3::one());
+  auto* scrollRect = pagerObject->AddComponent<platform::ScrollRect>();
+  scrollRect->set_content(&platform::RectTransform::Of(*content));
+  scrollRect->set_movementType(platform::ScrollRect::MovementType::Unrestricted);
+  scrollRect->set_inertia(false);
+  RegisterScrollComponents();
+  Run(R"(
+    pager = SceneObject.Find('Canvas/Pager'):AddComponent('GridPageView')
+    log = {}
+    local function add(text) log[#log + 1] = text end
+    pager:InitList(4, function(name) return SceneObject.Create('made') end,
+      function(name, page) add(name .. '=' .. page) end,
+      function(name, index) add('select ' .. name .. ' ' .. index) end,
+      function(name) add('delete ' .. name) end, 2, false, 400, 300)
+    assert(pager.CurPageIndex == 1)
+  )");
+  EXPECT_EQ(Eval("table.concat(log, ',')"), "page0=2,page1=3,select page0 1");
+  // Half a page and a quarter towards later pages: one page on, the strip recycled.
+  Vector2 at(960, 540);
+  Input::QueueTouch(0, TouchPhase::Began, at);
+  Step();
+  for (float dx : {-15.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f}) {
+    at.x += dx;
+    Input::QueueTouch(0, TouchPhase::Moved, at);
+    Step();
+  }
+  Input::QueueTouch(0, TouchPhase::Ended, at);
+  Step(3);
+  EXPECT_EQ(Eval("pager.CurPageIndex"), "2");
+  // The front object changes twice: page1 comes to the front, then the strip recycles page0
+  // to its end and page1 is first in the list.
+  EXPECT_EQ(Eval("table.concat(log, ',')"),
+            "page0=2,page1=3,select page0 1,select page1 2,page0=4,select page1 1");
+  EXPECT_NEAR(content->transform().localPosition().x, -800.01f, 1e-3);
+  Run(R"(
+    pager:RemoveItem('page1')
+    assert(log[#log] == 'delete page1')
+    pager:rollPosByPage(0)
+    assert(pager.CurPageIndex == 0)
+    pager.spacingSize = Vector2(4, 0)
+    assert(pager.scrollRectTransform.sizeDelta.x == 400)
+    pager:Destroy()
+  )");
+  EXPECT_TRUE(dynamic_cast<CorvinaGame::UI::GridPageView*>(pagerObject->GetComponentAt(3))->pageList.empty());
+}
+
+// The seeker set up and started from Lua: the item comes to rest under the marker.
+TEST_F(ScrollListLuaTest, SeekerFromLua) {
+  SceneObject* view = SceneObject::Create("View");
+  view->SetParent(canvas);
+  platform::RectTransform::Of(*view).set_sizeDelta({400, 300});
+  auto* scrollRect = view->AddComponent<platform::ScrollRect>();
+  scrollRect->set_horizontal(false);
+  scrollRect->set_movementType(platform::ScrollRect::MovementType::Unrestricted);
+  SceneObject* content = SceneObject::Create("Content");
+  content->SetParent(view);
+  platform::RectTransform& c = platform::RectTransform::Of(*content);
+  c.set_sizeDelta({400, 1200});
+  c.set_anchorMin({0.5f, 1});
+  c.set_anchorMax({0.5f, 1});
+  c.set_pivot({0.5f, 1});
+  c.set_anchoredPosition({0, 0});
+  scrollRect->set_content(&c);
+  SceneObject* item = SceneObject::Create("Item");
+  item->SetParent(content);
+  platform::RectTransform& i = platform::RectTransform::Of(*item);
+  i.set_sizeDelta({400, 100});
+  i.set_anchoredPosition({0, 0});  // the middle of the content: no clamp
+  SceneObject* marker = SceneObject::Create("Marker");
+  marker->SetParent(view);
+  platform::RectTransform::Of(*marker).set_sizeDelta({400, 300});
+  RegisterScrollComponents();
+  Run(R"(
+    local view = SceneObject.Find('Canvas/View')
+    local seeker = view:AddComponent('ScrollViewItemSeeker')
+    seeker.scrollRect = view:GetComponent('ScrollRect')
+    seeker.viewPointTransform = view:FindChild('Marker').transform
+    seeker.contentTransform = view:FindChild('Content').transform
+    seeker:TweenCenterOnItem(view:FindChild('Content/Item').transform)
+  )");
+  Step(4);
+  const Vector3 centre = view->transform().InverseTransformPoint(ScrollViewItemSeeker::CentreInWorld(i));
+  EXPECT_NEAR(centre.y, 0, 1e-3);
+  EXPECT_TRUE(console.Contains("Item Anchor Pos In Scroll: "));
 }
 
 }  // namespace
