@@ -32,7 +32,7 @@ namespace fv::test {
 
 class ScrollHost : public platform::Component {};
 
-struct ListSpec {
+struct ListShape {
   bool vertical = true;
   platform::Vector2 view{300, 600};
   platform::Vector2 cell{300, 60};
@@ -77,31 +77,31 @@ class ScrollFixture : public ::testing::Test {
 
   // The list object "Scroll" centred on the canvas: rectangle, a background image (so drags
   // land on it), a scroll view without inertia or elasticity, and the list.
-  CorvinaGame::UI::ScrollListRenderer* MakeList(const ListSpec& spec) {
-    this->spec = spec;
+  CorvinaGame::UI::ScrollListRenderer* MakeList(const ListShape& shape) {
+    this->shape = shape;
     listObject = platform::SceneObject::Create("Scroll");
     listObject->SetParent(canvas);
     platform::RectTransform& rt = platform::RectTransform::Of(*listObject);
     rt.set_localScale(Vector3::one());
-    rt.set_sizeDelta(spec.view);
+    rt.set_sizeDelta(shape.view);
     rt.set_anchoredPosition({0, 0});
     listObject->AddComponent<platform::Image>();
     scroll = listObject->AddComponent<platform::ScrollRect>();
-    scroll->set_vertical(spec.vertical);
-    scroll->set_horizontal(!spec.vertical);
+    scroll->set_vertical(shape.vertical);
+    scroll->set_horizontal(!shape.vertical);
     scroll->set_movementType(platform::ScrollRect::MovementType::Unrestricted);
     scroll->set_inertia(false);
     list = listObject->AddComponent<CorvinaGame::UI::ScrollListRenderer>();
-    list->spacingSize = spec.spacing;
-    list->multipleCount = spec.columns;
+    list->spacingSize = shape.spacing;
+    list->multipleCount = shape.columns;
     return list;
   }
 
-  // A cell of the spec's size for `key`, counted in `created`.
+  // A cell of the shape's size for `key`, counted in `created`.
   CorvinaGame::UI::ListReturnDelegate Create() {
     return [this](int key) -> platform::SceneObject* {
       platform::SceneObject* cell = platform::SceneObject::Create("cell" + std::to_string(key));
-      platform::RectTransform::Of(*cell).set_sizeDelta(spec.cell);
+      platform::RectTransform::Of(*cell).set_sizeDelta(shape.cell);
       cell->AddComponent<CorvinaGame::UI::ScrollListItem>();
       created.push_back(key);
       return cell;
@@ -159,7 +159,7 @@ class ScrollFixture : public ::testing::Test {
   platform::SceneObject* listObject = nullptr;
   platform::ScrollRect* scroll = nullptr;
   CorvinaGame::UI::ScrollListRenderer* list = nullptr;
-  ListSpec spec;
+  ListShape shape;
   std::vector<int> created;
   std::vector<std::pair<int, int>> fills;
   std::vector<std::pair<int, int>> shows;
