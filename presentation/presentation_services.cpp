@@ -11,6 +11,7 @@
 #include "presentation/effects/camera_effects.h"
 #include "presentation/effects/effect_extension.h"
 #include "presentation/effects/effects_register.h"
+#include "presentation/scroll/scroll_components.h"
 #include "presentation/sprite_atlas_loader.h"
 
 namespace fv {
@@ -55,6 +56,8 @@ void RegisterPresentationServices() {
   RegisterAnimationComponents();
   CorvinaGame::CartoonCtrl::SetWipeHooks(DissolveWipeHooks());
   platform::LuaBindings::Add("animation", &BindAnimationComponents);
+  platform::LuaBindings::Add("presentation.scroll", &BindScrollComponents);
+  RegisterScrollComponents();
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
