@@ -7,6 +7,7 @@
 #include "platform/ui/skeleton.h"
 #include "presentation/audio_manager.h"
 #include "presentation/sprite_atlas_loader.h"
+#include "presentation/widgets/widget_components.h"
 
 namespace fv {
 
@@ -31,6 +32,8 @@ void RegisterPresentationServices() {
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
+  RegisterWidgetComponents();
+  platform::LuaBindings::Add("widgets", &BindWidgets);
 }
 
 }  // namespace fv
