@@ -80,7 +80,10 @@ void InputCharacterLimit::OnEndEdit() {
 }
 
 std::string InputCharacterLimit::GetCodingResult(CodingType checkType) const {
-  if (checkType < CodingType::UTF8 || checkType > CodingType::GB) return "";
+  if (checkType < CodingType::UTF8 || checkType > CodingType::GB) {
+    platform::Console::Error("InputCharacterLimit: unknown counting rule " + std::to_string(static_cast<int>(checkType)));
+    return "";
+  }
   const std::string& text = inputField ? inputField->text() : std::string();
   const int limit = std::max(BYTE_LIMIT, 0);
   const std::string_view temp = platform::Utf16Prefix(text, static_cast<std::size_t>(limit) + 1);

@@ -45,7 +45,7 @@ class InputCharacterLimit : public platform::Component {
   // The field's text cut to the budget. Characters are code points: one costs 1 or 2 by the
   // rule (a code point above U+FFFF costs 4 under every rule and is kept or dropped whole);
   // the first that would bring the sum above the budget and everything after it go. An
-  // unknown rule gives "".
+  // unknown rule gives "" with an error line.
   std::string GetCodingResult(CodingType checkType) const;
 
   // Fields: "BYTE_LIMIT", "codingType" (1 UTF8, 2 ASCII, 3 Unicode, 4 GB).
