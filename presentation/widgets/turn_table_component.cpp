@@ -69,6 +69,8 @@ float TurnTableComponent::Pitch() const {
 }
 
 void TurnTableComponent::Initialize(std::vector<std::string> prizes, int targetIndex) {
+  // A build right after the component was added, before its first frame.
+  if (!rtfContent) Start();
   // A second build would leave the first one's items in the grid, shifting the new ones.
   for (const auto& item : items) platform::Object::DestroyImmediate(item);
   items.clear();

@@ -56,7 +56,7 @@ class TurnTableComponent : public platform::Component {
   void Start() override;
   // Builds 2 × n items showing `data[i mod n]`; `targetIndex` is the winning prize. Empty
   // data, a target outside [0, n) or no item template: an error line and no items. A
-  // second call replaces the first one's items.
+  // second call replaces the first one's items. Runs `Start` first when it has not run.
   void Initialize(std::vector<std::string> data, int targetIndex);
   void SetCompletedCallback(platform::ACTION cb) { onCompleted = std::move(cb); }
   void SetMaxSpeedCallback(platform::ACTION cb) { onMaxSpeed = std::move(cb); }

@@ -136,6 +136,14 @@ TEST_F(TurnTableTest, ASecondBuildReplacesTheFirstOnesItems) {
   EXPECT_EQ(reel->items.size(), 2u * kPrizes);
 }
 
+TEST_F(TurnTableTest, ABuildBeforeTheFirstFrameFindsTheStripItself) {
+  auto* early = reel->sceneObject().AddComponent<TurnTableComponent>();
+  early->itemPrefab = platform::Ref<SceneObject>(prefab);
+  early->Initialize({"a", "b"}, 1);
+  EXPECT_EQ(early->items.size(), 4u);
+  EXPECT_EQ(early->Pitch(), kPitch);
+}
+
 TEST_F(TurnTableTest, AStopAskedForBeforeTheMinimumSpeedStillStops) {
   reel->Initialize({"a", "b", "c", "d", "e", "f"}, 3);
   reel->StartMove();

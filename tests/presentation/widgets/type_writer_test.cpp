@@ -136,6 +136,14 @@ TEST_F(TypeWriterTest, AResetDuringTheWaitFinishesAndStaysQuiet) {
   EXPECT_TRUE(Finished());
 }
 
+TEST_F(TypeWriterTest, DestroyStopsTheTypingAndKeepsTheObject) {
+  Set({{"hello", 1}, {"go", 0}});
+  Run("writer:Destroy()");
+  Frames(5);
+  EXPECT_EQ(Shown(), "Hi");
+  EXPECT_FALSE(writer->sceneObject().IsDestroyPending());
+}
+
 TEST_F(TypeWriterTest, NeverShowsHalfAnEmoji) {
   Set({{"emoji", 0}});
   EXPECT_EQ(Shown(), "a") << "a cut inside the pair shows one unit less";
