@@ -13,6 +13,7 @@
 #include "presentation/effects/effects_register.h"
 #include "presentation/scroll/scroll_components.h"
 #include "presentation/sprite_atlas_loader.h"
+#include "presentation/widgets/widget_components.h"
 
 namespace fv {
 
@@ -62,6 +63,8 @@ void RegisterPresentationServices() {
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
   RegisterEffectComponents();
+  RegisterWidgetComponents();
+  platform::LuaBindings::Add("widgets", &BindWidgets);
 }
 
 }  // namespace fv

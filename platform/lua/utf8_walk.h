@@ -47,6 +47,23 @@ inline Utf8Unit NextUtf8Unit(std::string_view text, std::size_t at) {
   return {cp, extra + 1, true};
 }
 
+// The unit's length in UTF-16: 2 for a code point above U+FFFF (a surrogate pair), else 1
+// (an ill-formed byte counts as one unit, as a text shows it as one replacement character).
+inline std::size_t Utf16Length(const Utf8Unit& unit) { return unit.valid && unit.codePoint > 0xFFFF ? 2 : 1; }
+
+// The length of `text` in UTF-16 units.
+std::size_t CountUtf16Units(std::string_view text);
+
+// The bytes of the longest start of `text` that is at most `units` UTF-16 units long and
+// ends on a unit boundary: a cut that would fall inside a surrogate pair keeps one unit
+// less, and a multi-byte sequence is never split.
+std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units);
+
+// `text` cut to its first `units` UTF-16 units (see `Utf16PrefixBytes`).
+inline std::string_view Utf16Prefix(std::string_view text, std::size_t units) {
+  return text.substr(0, Utf16PrefixBytes(text, units));
+}
+
 // Whether the code point is a combining mark (general category Mn, Mc or Me in the Unicode
 // Character Database, as the system's ICU reports it).
 bool IsCombiningMark(char32_t codePoint);

@@ -55,5 +55,37 @@ TEST(Utf8Walk, CombiningMarksComeFromTheUnicodeCategories) {
   EXPECT_EQ(CountTextElements("e\u0301e\u0301"), 2);
 }
 
+TEST(Utf8Walk, CountsAndCutsInUtf16UnitsOnCodePointBoundaries) {
+  const std::string emoji = "\U0001F600";  // one pair: two units
+  EXPECT_EQ(CountUtf16Units(""), 0u);
+  EXPECT_EQ(CountUtf16Units("ab"), 2u);
+  EXPECT_EQ(CountUtf16Units("\u4e2d\u6587"), 2u);
+  EXPECT_EQ(CountUtf16Units("a" + emoji), 3u);
+  EXPECT_EQ(CountUtf16Units(std::string("\xe4\xb8") + "a"), 3u) << "each ill-formed byte is a unit";
+
+  struct Row {
+    const char* what;
+    std::string text;
+    std::size_t units;
+    std::string kept;
+  };
+  const std::vector<Row> rows = {
+      {"nothing", "abc", 0, ""},
+      {"inside ASCII", "abc", 2, "ab"},
+      {"beyond the end", "abc", 9, "abc"},
+      {"a three-byte character is one unit", "\u4e2d\u6587", 1, "\u4e2d"},
+      {"before a pair", "a" + emoji + "b", 1, "a"},
+      {"inside a pair keeps one unit less", "a" + emoji + "b", 2, "a"},
+      {"after a pair", "a" + emoji + "b", 3, "a" + emoji},
+      {"ill-formed bytes one at a time", std::string("\xff\xfe" "a"), 1, std::string("\xff")},
+      {"a cut-short sequence counts byte by byte", std::string("a\xe4\xb8"), 2, std::string("a\xe4")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(std::string(Utf16Prefix(row.text, row.units)), row.kept);
+    EXPECT_LE(CountUtf16Units(Utf16Prefix(row.text, row.units)), row.units);
+  }
+}
+
 }  // namespace
 }  // namespace fv::platform
