@@ -5,6 +5,7 @@
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 #include "platform/render/camera.h"
+#include "world/input/camera_move_logic_manager.h"
 #include "world/input/custom_input.h"
 #include "world/input/input_manager.h"
 #include "world/input/world_input.h"
@@ -100,8 +101,40 @@ void EventTriggerPassThrough::Bind(platform::LuaEnv& env) {
       });
 }
 
+void CameraMoveLogicManager::Bind(platform::LuaEnv& env) {
+  using M = CameraMoveLogicManager;
+  using platform::ACTION;
+  using platform::LuaDefaults;
+  using platform::Vector3;
+  LuaClass<M>(env, "CorvinaGame.CameraMoveLogicManager")
+      .StaticProperty("Instance", [] { return M::Instance(); })
+      .Method("InitializeMoveCameraVariable", &M::InitializeMoveCameraVariable)
+      .Method("SetCameraMinMaxSize", &M::SetCameraMinMaxSize)
+      .Method("SetCameraSizeChangeCallback", &M::SetCameraSizeChangeCallback)
+      .Method("MoveCamera", &M::MoveCamera, LuaDefaults(false))
+      .Method("StopMoveCamera", &M::StopMoveCamera)
+      .Method("RoamCamera", &M::RoamCamera)
+      .Method("MoveCameraToLook", &M::MoveCameraToLook, LuaDefaults(false, 0.65f, 5.0f, ACTION()))
+      .Method("MoveCameraToLook2", &M::MoveCameraToLook2, LuaDefaults(0.0f, 0.0f, ACTION(), false))
+      .Method("MoveCameraAlongPath", [](M& m, Vector3List* wayPoints, float duration, ACTION callback) {
+        if (!wayPoints) throw std::invalid_argument("CameraMoveLogicManager.MoveCameraAlongPath: the list is nil");
+        m.MoveCameraAlongPath(*wayPoints, duration, std::move(callback));
+      })
+      .Method("SetCameraSize", &M::SetCameraSize)
+      .Method("GetCameraSize", &M::GetCameraSize)
+      .Method("ZoomCamera", &M::ZoomCamera)
+      .Method("ScreenToWorldDelta", &M::ScreenToWorldDelta)
+      .Method("GetRayCastPoint", [](const M&, const platform::Ray& ray) { return GetRayCastPoint(ray); })
+      .Property("Min", &M::Min)
+      .Property("Max", &M::Max)
+      .Property("_targetPoint", [](const M& m) { return m._targetPoint; }, [](M& m, const Vector3& v) { m._targetPoint = v; })
+      .Property("minSize", [](const M& m) { return m.minSize; }, [](M& m, float v) { m.minSize = v; })
+      .Property("maxSize", [](const M& m) { return m.maxSize; }, [](M& m, float v) { m.maxSize = v; });
+}
+
 void BindWorldInput(platform::LuaEnv& env) {
   CustomInput::Bind(env);
+  CameraMoveLogicManager::Bind(env);
   InputManager::Bind(env);
   EventTriggerPassThrough::Bind(env);
 }
