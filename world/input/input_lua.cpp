@@ -5,6 +5,7 @@
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
 #include "platform/render/camera.h"
+#include "world/input/camera_follow.h"
 #include "world/input/camera_move_logic_manager.h"
 #include "world/input/custom_input.h"
 #include "world/input/input_manager.h"
@@ -135,6 +136,7 @@ void CameraMoveLogicManager::Bind(platform::LuaEnv& env) {
 void BindWorldInput(platform::LuaEnv& env) {
   CustomInput::Bind(env);
   CameraMoveLogicManager::Bind(env);
+  BindCameraComponents(env);
   InputManager::Bind(env);
   EventTriggerPassThrough::Bind(env);
 }
@@ -142,6 +144,7 @@ void BindWorldInput(platform::LuaEnv& env) {
 void RegisterWorldInput() {
   platform::LuaBindings::Add("world.input", &BindWorldInput);
   EventTriggerPassThrough::RegisterComponentType();
+  RegisterCameraComponents();
 }
 
 }  // namespace fv::CorvinaGame
