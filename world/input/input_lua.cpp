@@ -36,7 +36,10 @@ void CustomInput::Bind(platform::LuaEnv& env) {
       .Property("worldPosition", [](const CustomInput& in) { return in.worldPosition(); })
       .Property("screenDelta", [](const CustomInput& in) { return in.screenDelta(); })
       .Property("camera", [](CustomInput& in) { return in.camera(); },
-                [](CustomInput& in, Camera* cam) { in.set_camera(cam); })
+                [](CustomInput& in, Camera* cam) {
+                  if (!cam) throw std::invalid_argument("CustomInput.camera: the camera is nil");
+                  in.set_camera(cam);
+                })
       .Method("Reset", &CustomInput::Reset)
       .Method("Check", &CustomInput::Check)
       .Method("IsHitGround", &CustomInput::IsHitGround)
@@ -55,7 +58,10 @@ void InputManager::Bind(platform::LuaEnv& env) {
       .Method("Awake", &M::Awake)
       .Method("Update", &M::Update)
       .Method("Destroy", [](M& m) { m.Destroy(); })
-      .Method("SetCamera", &M::SetCamera)
+      .Method("SetCamera", [](M& m, Camera* cam) {
+        if (!cam) throw std::invalid_argument("InputManager.SetCamera: the camera is nil");
+        m.SetCamera(cam);
+      })
       .Method("AddDragListener", &M::AddDragListener)
       .Method("AddClickListener", &M::AddClickListener)
       .Method("AddClickAnythingListener", &M::AddClickAnythingListener)

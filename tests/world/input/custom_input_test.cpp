@@ -314,7 +314,8 @@ TEST_F(CustomInputTest, ScriptsDriveTheRecordThroughTheBinding) {
     flat = rec:GetRayCastPoint(Ray(Vector3(1, 2, 3), Vector3(1, 0, 0)), 5).y
     local ok, err = pcall(function() return rec:GetHitInfo(10) end)
     rangeError = err
-    rec.camera = nil
+    local okNil, nilError = pcall(function() rec.camera = nil end)
+    nilCamera = nilError
     cameraName = rec.camera.sceneObject.name
   )", "=test");
   ASSERT_TRUE(s.ok) << s.ToString();
@@ -327,6 +328,7 @@ TEST_F(CustomInputTest, ScriptsDriveTheRecordThroughTheBinding) {
   EXPECT_EQ(env.GetGlobal<double>("flat").value_or(double{}), 5.0);
   EXPECT_NE(env.GetGlobal<std::string>("rangeError").value_or(std::string{}).find("outside 0..9"), std::string::npos);
   EXPECT_EQ(env.GetGlobal<std::string>("cameraName").value_or(std::string{}), "TopCamera");
+  EXPECT_NE(env.GetGlobal<std::string>("nilCamera").value_or(std::string{}).find("nil"), std::string::npos);
 }
 
 TEST_F(CustomInputTest, ScriptsHearWhichObjectIsMissing) {
