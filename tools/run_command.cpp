@@ -36,6 +36,7 @@
 #include "platform_services/platform_services.h"
 #include "presentation/presentation_services.h"
 #include "tools/command_help.h"
+#include "world/input/world_input.h"
 
 namespace fv::tools {
 namespace {
@@ -196,6 +197,7 @@ void RegisterProgramServices() {
   platform::RegisterMediaComponentTypes();
   RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
+  CorvinaGame::RegisterWorldInput();
   // The platform services bring the delegates (their recording stand-ins until each facade
   // exists) and the simulated native SDKs.
   InstallLaunchServices(LaunchServices{.recordingDelegates = false});
