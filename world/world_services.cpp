@@ -1,0 +1,13 @@
+#include "world/world_services.h"
+
+#include "platform/lua/lua_env.h"
+#include "world/paths/astar.h"
+#include "world/paths/paths_lua.h"
+
+namespace fv {
+
+void RegisterWorldServices() { platform::LuaBindings::Add("world_paths", &pathfinding::BindPaths); }
+
+void ShutdownWorldServices() { pathfinding::Astar::StopWorkers(); }
+
+}  // namespace fv
