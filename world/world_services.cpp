@@ -2,11 +2,17 @@
 
 #include "platform/lua/lua_env.h"
 #include "world/paths/astar.h"
+#include "world/paths/path_facade.h"
 #include "world/paths/paths_lua.h"
 
 namespace fv {
 
-void RegisterWorldServices() { platform::LuaBindings::Add("world_paths", &pathfinding::BindPaths); }
+void RegisterWorldServices() {
+  platform::LuaBindings::Add("world_paths", [](platform::LuaEnv& env) {
+    pathfinding::BindPaths(env);
+    pathfinding::BindPathFacade(env);
+  });
+}
 
 void ShutdownWorldServices() { pathfinding::Astar::StopWorkers(); }
 

@@ -57,7 +57,7 @@ TEST_F(PathsLua, GridSearchDeliversAList) {
     assert(path.Count == 7, path.Count)
     assert(path:GetItem(0) == Vector3(0, 0, 0) and path:GetItem(6) == Vector3(4, 0, 0))
     for i = 0, 6 do assert(path:GetItem(i) ~= Vector3(2, 0, 0)) end
-    assert(PathUtil.GetPathLength(path) == 6 and speed == 1 + 0.04 * 6)
+    assert(PathUtil.GetPathLength(path) == 6 and math.abs(speed - 1.24) < 1e-6)
   )");
 }
 

@@ -313,6 +313,7 @@ TEST_F(Paths, HeapSearchMatchesTheLiteralForm) {
 }
 
 TEST_F(Paths, DroppedTwoWayGridIsReclaimed) {
+  runtime.Step();  // what earlier tests left
   const std::size_t before = WayPoint::LiveCount();
   std::shared_ptr<WayPoint> kept;
   {
