@@ -34,6 +34,9 @@ Requests& TheRequests() {
 
 std::mutex g_PoolLock;
 std::unique_ptr<platform::ThreadPool>& PoolSlot() {
+  // The result queue is made first so that it outlives the pool at exit: a job still
+  // running while the pool joins posts into it.
+  (void)EventProcessor::QueuedCount();
   static std::unique_ptr<platform::ThreadPool> pool;
   return pool;
 }

@@ -5,7 +5,10 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/mono_singleton.h"
 
@@ -23,6 +26,12 @@ class EventProcessor : public MonoSingleton<EventProcessor> {
   static std::size_t QueuedCount();
 
   void Update() override { Drain(); }
+  // Content places it without fields.
+  bool ApplyFields(const nlohmann::json& fields, std::string& error) {
+    if (fields.is_null() || fields.empty()) return true;
+    error = "Pathfinding.EventProcessor has no fields";
+    return false;
+  }
 };
 
 }  // namespace fv::pathfinding

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/component_factory.h"
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "tests/world/paths/astar_reference_helpers.h"
@@ -13,6 +14,7 @@
 #include "world/paths/event_processor.h"
 #include "world/paths/path_util.h"
 #include "world/paths/way_point.h"
+#include "world/world_services.h"
 
 namespace fv::pathfinding::test {
 namespace {
@@ -334,6 +336,14 @@ TEST_F(Paths, DroppedTwoWayGridIsReclaimed) {
   kept.reset();
   runtime.Step();
   EXPECT_EQ(WayPoint::LiveCount(), before);
+}
+
+TEST_F(Paths, ContentMayPlaceTheResultProcessor) {
+  RegisterWorldServices();
+  std::string error;
+  EXPECT_NE(platform::ComponentFactory::Create("Pathfinding.EventProcessor", nlohmann::json::object(), error), nullptr);
+  EXPECT_EQ(platform::ComponentFactory::Create("Pathfinding.EventProcessor", {{"speed", 1}}, error), nullptr);
+  EXPECT_NE(error.find("no fields"), std::string::npos);
 }
 
 }  // namespace
