@@ -58,6 +58,7 @@ TEST_F(PathsLua, GridSearchDeliversAList) {
     assert(path:GetItem(0) == Vector3(0, 0, 0) and path:GetItem(6) == Vector3(4, 0, 0))
     for i = 0, 6 do assert(path:GetItem(i) ~= Vector3(2, 0, 0)) end
     assert(PathUtil.GetPathLength(path) == 6 and math.abs(speed - 1.24) < 1e-6)
+    for x = 0, 4 do for z = 0, 4 do grid[x][z]:ClearNeighbours() end end
   )");
 }
 

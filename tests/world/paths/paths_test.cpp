@@ -33,6 +33,7 @@ class Paths : public ::testing::Test {
   ~Paths() override {
     Astar::WaitForWorkers();
     EventProcessor::Drain();
+    WayPoint::Collect();  // the two-way links the test left
   }
   struct Outcome {
     int successes = 0;
