@@ -18,6 +18,8 @@ void RegisterWorldServices() {
   });
 }
 
-void ShutdownWorldServices() { pathfinding::Astar::StopWorkers(); }
+void ShutdownWorldServices() {
+  pathfinding::Astar::StopWorkers();
+}
 
 }  // namespace fv

@@ -67,15 +67,16 @@ int Astar::WorkerCount() {
 }
 
 Astar::Astar(std::shared_ptr<const Heuristic> heuristic)
-    : m_Heuristic(heuristic ? std::move(heuristic) : ManhattanHeuristic()), m_EventProcessor(EventProcessor::Instance()) {}
+    : m_Heuristic(heuristic ? std::move(heuristic) : ManhattanHeuristic()),
+      m_EventProcessor(EventProcessor::Instance()) {}
 
 std::shared_ptr<const Astar::Heuristic> Astar::ManhattanHeuristic() {
   static const auto shared = std::make_shared<const Heuristic>();
   return shared;
 }
 
-void Astar::SearchPath(const NodePtr& startNode, const NodePtr& endNode, float maxVerticalDistance, Success success,
-                       Failure failure) {
+void Astar::SearchPath(const NodePtr& startNode, const NodePtr& endNode, float maxVerticalDistance,
+                       Success success, Failure failure) {
   if (!startNode) throw std::invalid_argument("SearchPath: startNode is missing");
   if (!endNode) throw std::invalid_argument("SearchPath: endNode is missing");
   Requests& req = TheRequests();
@@ -129,8 +130,12 @@ void Astar::WaitForWorkers() {
   if (pool) pool->WaitIdle();
 }
 
-std::shared_ptr<const GraphSnapshot> Astar::LastSnapshot() { return TheRequests().snapshot; }
-std::size_t Astar::PendingCount() { return TheRequests().waiting.size(); }
+std::shared_ptr<const GraphSnapshot> Astar::LastSnapshot() {
+  return TheRequests().snapshot;
+}
+std::size_t Astar::PendingCount() {
+  return TheRequests().waiting.size();
+}
 
 void Astar::StopWorkers() {
   std::unique_ptr<platform::ThreadPool> pool;

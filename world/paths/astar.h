@@ -24,7 +24,9 @@ class Astar {
  public:
   // The estimate of the remaining cost. Only the shared Manhattan estimate exists.
   struct Heuristic {
-    float operator()(const INode& a, const INode& b) const { return ManhattanDistance(a.Position(), b.Position()); }
+    float operator()(const INode& a, const INode& b) const {
+      return ManhattanDistance(a.Position(), b.Position());
+    }
   };
   using Success = std::function<void(const std::vector<platform::Vector3>&)>;
   using Failure = std::function<void()>;
@@ -34,8 +36,8 @@ class Astar {
   static std::shared_ptr<const Heuristic> ManhattanHeuristic();
 
   // Missing start or end: std::invalid_argument, nothing queued. Main thread.
-  void SearchPath(const NodePtr& startNode, const NodePtr& endNode, float maxVerticalDistance, Success success,
-                  Failure failure = nullptr);
+  void SearchPath(const NodePtr& startNode, const NodePtr& endNode, float maxVerticalDistance,
+                  Success success, Failure failure = nullptr);
 
   // The snapshot the last native search used (tests compare against it).
   static std::shared_ptr<const GraphSnapshot> LastSnapshot();

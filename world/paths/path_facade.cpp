@@ -36,21 +36,28 @@ platform::PathOptions Walking(platform::PathType pt) {
   return o;
 }
 
-bool Differs(const Vector3& a, const Vector3& b) { return (a - b).sqrMagnitude() >= 1e-10f; }
+bool Differs(const Vector3& a, const Vector3& b) {
+  return (a - b).sqrMagnitude() >= 1e-10f;
+}
 
 PathFacade::Points ListPoints(const Vector3List* list, const char* what) {
   if (!list) throw std::invalid_argument(std::string(what) + ": Vector3List expected, got nil");
   return PathFacade::Points(list->begin(), list->end());
 }
 
-PathFacade::Points Straight(const platform::Transform& t, const Vector3& destination) { return {t.position(), destination}; }
+PathFacade::Points Straight(const platform::Transform& t, const Vector3& destination) {
+  return {t.position(), destination};
+}
 
 }  // namespace
 
-platform::Tween PathFacade::DoLocalPath(platform::Transform* transform, Points waypoints, float duration, platform::Ease ease,
-                                        platform::ACTION callback, float delay, platform::PathType pt) {
+platform::Tween PathFacade::DoLocalPath(platform::Transform* transform, Points waypoints,
+                                        float duration, platform::Ease ease,
+                                        platform::ACTION callback, float delay,
+                                        platform::PathType pt) {
   if (!transform) throw std::invalid_argument("DoLocalPath: transform expected, got nil");
-  platform::Tweener t = platform::TweenLocalPath(transform, std::move(waypoints), duration, Options(pt));
+  platform::Tweener t =
+      platform::TweenLocalPath(transform, std::move(waypoints), duration, Options(pt));
   t.SetEase(ease);
   if (delay > 0.0f) t.SetDelay(delay);
   if (callback) {
@@ -66,8 +73,9 @@ platform::Tween PathFacade::DoLocalPath(platform::Transform* transform, Points w
   return t;
 }
 
-platform::Tween PathFacade::DoPath(platform::Transform* transform, Points waypoints, float duration, platform::Ease ease,
-                                   platform::ACTION callback, platform::ACTION_INT onWayPoint, platform::PathType pt,
+platform::Tween PathFacade::DoPath(platform::Transform* transform, Points waypoints, float duration,
+                                   platform::Ease ease, platform::ACTION callback,
+                                   platform::ACTION_INT onWayPoint, platform::PathType pt,
                                    platform::ACTION onkill) {
   if (!transform) throw std::invalid_argument("DoPath: transform expected, got nil");
   platform::Tweener t = platform::TweenPath(transform, std::move(waypoints), duration, Options(pt));
@@ -83,18 +91,23 @@ Vector3 PathFacade::SecondOrder(const Vector3& p0, const Vector3& p1, const Vect
   return p0 * (u * u) + p1 * (2.0f * t * u) + p2 * (t * t);
 }
 
-platform::Tween PathFacade::DoLocalPathMove(platform::Transform* transform, const Vector3& start, const Vector3& control,
-                                            const Vector3& end, float duration, platform::Ease ease) {
+platform::Tween PathFacade::DoLocalPathMove(platform::Transform* transform, const Vector3& start,
+                                            const Vector3& control, const Vector3& end,
+                                            float duration, platform::Ease ease) {
   Points points;
-  for (int i = 1; i <= 8; ++i) points.push_back(SecondOrder(start, control, end, 0.125f * static_cast<float>(i)));
-  return DoLocalPath(transform, std::move(points), duration, ease, {}, 0.0f, platform::PathType::CatmullRom);
+  for (int i = 1; i <= 8; ++i)
+    points.push_back(SecondOrder(start, control, end, 0.125f * static_cast<float>(i)));
+  return DoLocalPath(transform, std::move(points), duration, ease, {}, 0.0f,
+                     platform::PathType::CatmullRom);
 }
 
-platform::Tween PathFacade::MoveToDirect(platform::Transform* target, Points path, float speed, platform::ACTION callback,
-                                         platform::ACTION_INT onWayPoint, bool linearPathType) {
+platform::Tween PathFacade::MoveToDirect(platform::Transform* target, Points path, float speed,
+                                         platform::ACTION callback, platform::ACTION_INT onWayPoint,
+                                         bool linearPathType) {
   if (!target) throw std::invalid_argument("MoveToDirect: target expected, got nil");
   platform::Tweener t = platform::TweenPath(
-      target, std::move(path), speed, Walking(linearPathType ? platform::PathType::Linear : platform::PathType::CatmullRom));
+      target, std::move(path), speed,
+      Walking(linearPathType ? platform::PathType::Linear : platform::PathType::CatmullRom));
   t.SetEase(platform::Ease::Linear).SetSpeedBased(true);
   if (callback) t.OnComplete([callback] { callback(); });
   if (onWayPoint) t.OnWaypointChange([onWayPoint](int i) { onWayPoint(i); });
@@ -102,16 +115,19 @@ platform::Tween PathFacade::MoveToDirect(platform::Transform* target, Points pat
   return t;
 }
 
-void PathFacade::MoveTo(platform::Transform* target, Points path, const std::shared_ptr<IFindPath>& cbks, float delay) {
+void PathFacade::MoveTo(platform::Transform* target, Points path,
+                        const std::shared_ptr<IFindPath>& cbks, float delay) {
   platform::Tweens::Kill(target, false);
   const float s = PathUtil::GetPathSpeed(path);
   const Points points = path;
-  platform::Tweener t = platform::TweenPath(target, std::move(path), s, Walking(platform::PathType::CatmullRom));
+  platform::Tweener t =
+      platform::TweenPath(target, std::move(path), s, Walking(platform::PathType::CatmullRom));
   t.SetEase(platform::Ease::Linear).SetSpeedBased(true);
   if (delay > 0.0f) t.SetDelay(delay);
   cbks->InvokeSearchFinished(s);
   t.OnWaypointChange([cbks, points](int i) {
-    if (i >= 0 && static_cast<std::size_t>(i) < points.size()) cbks->InvokeWayPoint(points[static_cast<std::size_t>(i)]);
+    if (i >= 0 && static_cast<std::size_t>(i) < points.size())
+      cbks->InvokeWayPoint(points[static_cast<std::size_t>(i)]);
   });
   t.OnUpdate([cbks, t] { cbks->InvokeUpdate(t.ElapsedPercentage()); });
   t.OnComplete([cbks] { cbks->InvokePathComplete(); });
@@ -119,7 +135,8 @@ void PathFacade::MoveTo(platform::Transform* target, Points path, const std::sha
 }
 
 void PathFacade::FindPathAndMove(platform::Transform* trans, const NodePtr& beg, const NodePtr& end,
-                                 const Vector3& destination, float speed, std::shared_ptr<IFindPath> cbks, float delay) {
+                                 const Vector3& destination, float speed,
+                                 std::shared_ptr<IFindPath> cbks, float delay) {
   (void)speed;  // the walk's speed is its path's
   if (!cbks) throw std::invalid_argument("FindPathAndMove: cbks expected, got nil");
   if (!trans) throw std::invalid_argument("FindPathAndMove: trans expected, got nil");
@@ -135,7 +152,8 @@ void PathFacade::FindPathAndMove(platform::Transform* trans, const NodePtr& beg,
         platform::Transform* t = held.Get();
         if (!t) return;  // the walker is gone
         Points path = found;
-        if (path.empty() || Differs(path.front(), t->position())) path.insert(path.begin(), t->position());
+        if (path.empty() || Differs(path.front(), t->position()))
+          path.insert(path.begin(), t->position());
         if (Differs(path.back(), destination)) path.push_back(destination);
         OptimizePath(path);
         MoveTo(t, std::move(path), cbks, delay);
@@ -179,12 +197,15 @@ void PathFacade::OptimizePath(Points& path) {
   }
 }
 
-std::shared_ptr<WayPoint> PathFacade::GetWayPoint(const Vector3& position) { return WayPoint::Create(position); }
+std::shared_ptr<WayPoint> PathFacade::GetWayPoint(const Vector3& position) {
+  return WayPoint::Create(position);
+}
 
 std::string PathFacade::GetGOPath(const platform::SceneObject* go, const std::string& sep) {
   if (!go) throw std::invalid_argument("GetGOPath: go expected, got nil");
   std::string path = go->name();
-  for (const platform::SceneObject* p = go->parent(); p; p = p->parent()) path = p->name() + sep + path;
+  for (const platform::SceneObject* p = go->parent(); p; p = p->parent())
+    path = p->name() + sep + path;
   return path;
 }
 
@@ -196,26 +217,37 @@ void BindPathFacade(platform::LuaEnv& env) {
   using platform::PathType;
   using platform::Transform;
   platform::LuaNamespace(env, "Bridge.Path")
-      .Function("DoLocalPath",
-                [](Transform* t, const Vector3List* w, float d, Ease e, ACTION cb, float delay, PathType pt) {
-                  return PathFacade::DoLocalPath(t, ListPoints(w, "DoLocalPath"), d, e, std::move(cb), delay, pt);
-                },
-                LuaDefaults(Ease::InSine, ACTION(), 0.0f, PathType::CatmullRom))
-      .Function("DoPath",
-                [](Transform* t, const Vector3List* w, float d, Ease e, ACTION cb, ACTION_INT onWayPoint, PathType pt,
-                         ACTION onkill) {
-                  return PathFacade::DoPath(t, ListPoints(w, "DoPath"), d, e, std::move(cb), std::move(onWayPoint), pt, std::move(onkill));
-                },
-                LuaDefaults(Ease::InSine, ACTION(), ACTION_INT(), PathType::CatmullRom, ACTION()))
+      .Function(
+          "DoLocalPath",
+          [](Transform* t, const Vector3List* w, float d, Ease e, ACTION cb, float delay,
+             PathType pt) {
+            return PathFacade::DoLocalPath(t, ListPoints(w, "DoLocalPath"), d, e, std::move(cb),
+                                           delay, pt);
+          },
+          LuaDefaults(Ease::InSine, ACTION(), 0.0f, PathType::CatmullRom))
+      .Function(
+          "DoPath",
+          [](Transform* t, const Vector3List* w, float d, Ease e, ACTION cb, ACTION_INT onWayPoint,
+             PathType pt, ACTION onkill) {
+            return PathFacade::DoPath(t, ListPoints(w, "DoPath"), d, e, std::move(cb),
+                                      std::move(onWayPoint), pt, std::move(onkill));
+          },
+          LuaDefaults(Ease::InSine, ACTION(), ACTION_INT(), PathType::CatmullRom, ACTION()))
       .Function("DoLocalPathMove", &PathFacade::DoLocalPathMove, LuaDefaults(Ease::Linear))
-      .Function("MoveToDirect",
-                [](Transform* t, const Vector3List* p, float speed, ACTION cb, ACTION_INT onWayPoint, bool linear) {
-                  return PathFacade::MoveToDirect(t, ListPoints(p, "MoveToDirect"), speed, std::move(cb), std::move(onWayPoint), linear);
-                },
-                LuaDefaults(ACTION_INT(), false))
+      .Function(
+          "MoveToDirect",
+          [](Transform* t, const Vector3List* p, float speed, ACTION cb, ACTION_INT onWayPoint,
+             bool linear) {
+            return PathFacade::MoveToDirect(t, ListPoints(p, "MoveToDirect"), speed, std::move(cb),
+                                            std::move(onWayPoint), linear);
+          },
+          LuaDefaults(ACTION_INT(), false))
       .Function("FindPathAndMove",
-                [](Transform* t, NodePtr beg, NodePtr end, Vector3 destination, float speed, std::shared_ptr<IFindPath> cbks,
-                   float delay) { PathFacade::FindPathAndMove(t, beg, end, destination, speed, std::move(cbks), delay); })
+                [](Transform* t, NodePtr beg, NodePtr end, Vector3 destination, float speed,
+                   std::shared_ptr<IFindPath> cbks, float delay) {
+                  PathFacade::FindPathAndMove(t, beg, end, destination, speed, std::move(cbks),
+                                              delay);
+                })
       .Function("Optimize",
                 [](Vector3List* list) {
                   if (!list) throw std::invalid_argument("Optimize: Vector3List expected, got nil");
@@ -224,8 +256,12 @@ void BindPathFacade(platform::LuaEnv& env) {
                   list->assign(p.begin(), p.end());
                 })
       .Function("GetWayPoint", &PathFacade::GetWayPoint)
-      .Function("GetGOPath", [](const platform::SceneObject* go, std::string sep) { return PathFacade::GetGOPath(go, sep); },
-                LuaDefaults(std::string("/")));
+      .Function(
+          "GetGOPath",
+          [](const platform::SceneObject* go, std::string sep) {
+            return PathFacade::GetGOPath(go, sep);
+          },
+          LuaDefaults(std::string("/")));
 }
 
 }  // namespace fv::pathfinding

@@ -86,7 +86,8 @@ class OpenHeap {
 
 // G: Count(), Pos(i), Passable(i), Links(i, out) -> false when reading failed.
 template <class G>
-SearchResult Run(G& g, std::uint32_t start, std::int64_t target, const Vector3& targetPos, float maxVerticalDist) {
+SearchResult Run(G& g, std::uint32_t start, std::int64_t target, const Vector3& targetPos,
+                 float maxVerticalDist) {
   SearchResult result;
   std::vector<State> st(g.Count());
   auto ensure = [&] {
@@ -207,7 +208,8 @@ struct LiveGraph {
 
 }  // namespace
 
-std::shared_ptr<const GraphSnapshot> GraphSnapshot::Build(const INode& start, std::uint64_t generation) {
+std::shared_ptr<const GraphSnapshot> GraphSnapshot::Build(const INode& start,
+                                                          std::uint64_t generation) {
   if (!start.IsNative()) return nullptr;
   auto snap = std::make_shared<GraphSnapshot>();
   snap->generation = generation;

@@ -6,7 +6,8 @@ namespace fv::pathfinding {
 
 float PathUtil::GetPathLength(const std::vector<platform::Vector3>& points) {
   float length = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) length += platform::Vector3::Distance(points[i - 1], points[i]);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    length += platform::Vector3::Distance(points[i - 1], points[i]);
   return length;
 }
 

@@ -38,7 +38,8 @@ std::shared_ptr<LuaNode> LuaNode::For(LuaTable table) {
   if (auto it = wrappers.find(id); it != wrappers.end()) {
     if (auto held = it->second.lock()) return held;
   }
-  if (wrappers.size() > 64) std::erase_if(wrappers, [](const auto& e) { return e.second.expired(); });
+  if (wrappers.size() > 64)
+    std::erase_if(wrappers, [](const auto& e) { return e.second.expired(); });
   auto made = std::make_shared<LuaNode>(std::move(table));
   wrappers[id] = made;
   return made;
@@ -59,8 +60,8 @@ bool LuaNode::PushMember(const char* name, bool required) const {
   if (lua_isfunction(L, -1)) {
     const int fn = lua_gettop(L);
     lua_pushcfunction(L, platform::LuaMessageHandler);
-    lua_insert(L, fn);            // handler, fn
-    lua_pushvalue(L, fn - 1);     // self
+    lua_insert(L, fn);         // handler, fn
+    lua_pushvalue(L, fn - 1);  // self
     if (lua_pcall(L, 1, 1, fn) != LUA_OK) {
       const char* msg = lua_tostring(L, -1);
       Fail(std::string(name) + " raised: " + (msg ? msg : "?"));
@@ -132,21 +133,31 @@ bool LuaNode::Passable() const {
   return passable;
 }
 
-void LuaNode::BreakNeighbour(const NodePtr& node) { m_Table.Call<void>("BreakNeighbour", node); }
+void LuaNode::BreakNeighbour(const NodePtr& node) {
+  m_Table.Call<void>("BreakNeighbour", node);
+}
 
 void BindPaths(platform::LuaEnv& env) {
-  LuaClass<INode>(env, "Pathfinding.INode").ImplementedByTable([](LuaTable t) { return LuaNode::For(std::move(t)); });
+  LuaClass<INode>(env, "Pathfinding.INode").ImplementedByTable([](LuaTable t) {
+    return LuaNode::For(std::move(t));
+  });
   LuaClass<WayPoint>(env, "Pathfinding.WayPoint")
       .Base<INode>()
       .Constructor([](Vector3 p) { return WayPoint::Create(p); })
       .Constructor([] { return WayPoint::Create({}); })
-      .Property("Position", [](const WayPoint& w) { return w.Position(); },
-                [](WayPoint& w, Vector3 p) { w.SetPosition(p); })
-      .Property("NextNodes", [](const WayPoint& w) { return w.next(); },
-                [](WayPoint& w, std::vector<NodePtr> nodes) { w.SetNextNodes(nodes); })
+      .Property(
+          "Position", [](const WayPoint& w) { return w.Position(); },
+          [](WayPoint& w, Vector3 p) { w.SetPosition(p); })
+      .Property(
+          "NextNodes", [](const WayPoint& w) { return w.next(); },
+          [](WayPoint& w, std::vector<NodePtr> nodes) { w.SetNextNodes(nodes); })
       .Property("Passable", [](const WayPoint& w) { return w.Passable(); })
-      .Property("building", [](const WayPoint& w) { return w.building(); }, [](WayPoint& w, bool v) { w.set_building(v); })
-      .Property("rect", [](const WayPoint& w) { return w.rect(); }, [](WayPoint& w, bool v) { w.set_rect(v); })
+      .Property(
+          "building", [](const WayPoint& w) { return w.building(); },
+          [](WayPoint& w, bool v) { w.set_building(v); })
+      .Property(
+          "rect", [](const WayPoint& w) { return w.rect(); },
+          [](WayPoint& w, bool v) { w.set_rect(v); })
       .Field("Weight", &WayPoint::Weight)
       .Field("visited", &WayPoint::visited)
       .Method("AddNeighbour", [](WayPoint& w, NodePtr n) { w.AddNeighbour(n); })
@@ -157,22 +168,27 @@ void BindPaths(platform::LuaEnv& env) {
 
   LuaClass<Astar::Heuristic>(env, "Pathfinding.AstarHeuristic");
   LuaClass<Astar>(env, "Pathfinding.Astar")
-      .Constructor([](std::shared_ptr<Astar::Heuristic> h) { return std::make_shared<Astar>(std::move(h)); })
+      .Constructor(
+          [](std::shared_ptr<Astar::Heuristic> h) { return std::make_shared<Astar>(std::move(h)); })
       .Constructor([] { return std::make_shared<Astar>(); })
-      .StaticProperty("ManhattanHeuristic", [] { return std::const_pointer_cast<Astar::Heuristic>(Astar::ManhattanHeuristic()); })
-      .Method("SearchPath",
-              [](Astar& a, NodePtr start, NodePtr end, float maxVertical, ACTION_VECTOR3LIST success,
-                 platform::ACTION failure) {
-                if (!success) throw std::invalid_argument("SearchPath: successCallback expected");
-                a.SearchPath(start, end, maxVertical,
-                             [success](const std::vector<Vector3>& points) {
-                               auto list = std::make_shared<Vector3List>();
-                               for (const Vector3& p : points) list->AddItem(p);
-                               success(list);
-                             },
-                             failure ? Astar::Failure([failure] { failure(); }) : Astar::Failure());
-              },
-              platform::LuaDefaults(platform::ACTION()));
+      .StaticProperty(
+          "ManhattanHeuristic",
+          [] { return std::const_pointer_cast<Astar::Heuristic>(Astar::ManhattanHeuristic()); })
+      .Method(
+          "SearchPath",
+          [](Astar& a, NodePtr start, NodePtr end, float maxVertical, ACTION_VECTOR3LIST success,
+             platform::ACTION failure) {
+            if (!success) throw std::invalid_argument("SearchPath: successCallback expected");
+            a.SearchPath(
+                start, end, maxVertical,
+                [success](const std::vector<Vector3>& points) {
+                  auto list = std::make_shared<Vector3List>();
+                  for (const Vector3& p : points) list->AddItem(p);
+                  success(list);
+                },
+                failure ? Astar::Failure([failure] { failure(); }) : Astar::Failure());
+          },
+          platform::LuaDefaults(platform::ACTION()));
 
   LuaClass<IFindPath>(env, "IFindPath")
       .Constructor([] { return std::make_shared<IFindPath>(); })
@@ -180,21 +196,25 @@ void BindPaths(platform::LuaEnv& env) {
       .Field("OnUpdate", &IFindPath::OnUpdate)
       .Field("OnWayPoint", &IFindPath::OnWayPoint)
       .Field("OnPathComplete", &IFindPath::OnPathComplete)
-      .Method("InvokeSearchFinished", [](const IFindPath& f, float v) { f.InvokeSearchFinished(v); })
+      .Method("InvokeSearchFinished",
+              [](const IFindPath& f, float v) { f.InvokeSearchFinished(v); })
       .Method("InvokeUpdate", [](const IFindPath& f, float v) { f.InvokeUpdate(v); })
       .Method("InvokeWayPoint", [](const IFindPath& f, Vector3 v) { f.InvokeWayPoint(v); })
       .Method("InvokePathComplete", [](const IFindPath& f) { f.InvokePathComplete(); });
 
   platform::LuaNamespace(env, "PathUtil")
-      .Function("GetPathLength", [](const Vector3List* l) { return PathUtil::GetPathLength(Points(l)); })
-      .Function("GetPathSpeed", [](const Vector3List* l) { return PathUtil::GetPathSpeed(Points(l)); });
+      .Function("GetPathLength",
+                [](const Vector3List* l) { return PathUtil::GetPathLength(Points(l)); })
+      .Function("GetPathSpeed",
+                [](const Vector3List* l) { return PathUtil::GetPathSpeed(Points(l)); });
 }
 
 }  // namespace fv::pathfinding
 
 namespace fv::platform {
 
-bool LuaStack<std::shared_ptr<pathfinding::INode>>::TryGet(lua_State* L, int i, std::shared_ptr<pathfinding::INode>& out) {
+bool LuaStack<std::shared_ptr<pathfinding::INode>>::TryGet(
+    lua_State* L, int i, std::shared_ptr<pathfinding::INode>& out) {
   out.reset();
   if (lua_isnoneornil(L, i)) return true;
   if (lua_type(L, i) == LUA_TTABLE) {
@@ -209,11 +229,13 @@ bool LuaStack<std::shared_ptr<pathfinding::INode>>::TryGet(lua_State* L, int i, 
   return true;
 }
 
-void LuaStack<std::shared_ptr<pathfinding::INode>>::Push(lua_State* L, const std::shared_ptr<pathfinding::INode>& node) {
+void LuaStack<std::shared_ptr<pathfinding::INode>>::Push(
+    lua_State* L, const std::shared_ptr<pathfinding::INode>& node) {
   if (!node) {
     lua_pushnil(L);
   } else if (node->IsNative()) {
-    LuaStack<std::shared_ptr<pathfinding::WayPoint>>::Push(L, std::static_pointer_cast<pathfinding::WayPoint>(node));
+    LuaStack<std::shared_ptr<pathfinding::WayPoint>>::Push(
+        L, std::static_pointer_cast<pathfinding::WayPoint>(node));
   } else {
     LuaStack<LuaTable>::Push(L, static_cast<const pathfinding::LuaNode&>(*node).table());
   }

@@ -22,7 +22,9 @@ std::vector<WayPoint*>& Registry() {
   return live;
 }
 
-bool Finite(const platform::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const platform::Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 std::string FloatText(float f) {
   // The default text form of floats: shortest round-trip digits.
@@ -36,7 +38,8 @@ std::string FloatText(float f) {
 
 }  // namespace
 
-WayPoint::WayPoint(const platform::Vector3& position) : m_Position(Finite(position) ? position : platform::Vector3{}) {
+WayPoint::WayPoint(const platform::Vector3& position)
+    : m_Position(Finite(position) ? position : platform::Vector3{}) {
   if (!Finite(position)) platform::Console::Error("[WayPoint] a non-finite position was refused");
   static const bool hooked = [] {
     // Two-way links are cycles: cut loose what nothing holds, once a frame.
@@ -105,7 +108,9 @@ void WayPoint::ClearNeighbours() {
   Bump();
 }
 
-std::string WayPoint::ToString() const { return "(" + FloatText(m_Position.x) + "," + FloatText(m_Position.z) + ")"; }
+std::string WayPoint::ToString() const {
+  return "(" + FloatText(m_Position.x) + "," + FloatText(m_Position.z) + ")";
+}
 
 void WayPoint::set_building(bool v) {
   m_Building = v;
@@ -116,9 +121,15 @@ void WayPoint::set_rect(bool v) {
   Bump();
 }
 
-void WayPoint::Bump() { g_Generation.fetch_add(1, std::memory_order_relaxed); }
-std::uint64_t WayPoint::Generation() { return g_Generation.load(std::memory_order_relaxed); }
-std::size_t WayPoint::LiveCount() { return Registry().size(); }
+void WayPoint::Bump() {
+  g_Generation.fetch_add(1, std::memory_order_relaxed);
+}
+std::uint64_t WayPoint::Generation() {
+  return g_Generation.load(std::memory_order_relaxed);
+}
+std::size_t WayPoint::LiveCount() {
+  return Registry().size();
+}
 
 std::size_t WayPoint::Collect() {
   // Trial deletion: a node is held from outside when it has more owners than links from

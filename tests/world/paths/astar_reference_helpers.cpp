@@ -34,7 +34,8 @@ RefGraph FromSnapshot(const GraphSnapshot& snap) {
   g.pos = snap.position;
   g.passable.assign(snap.passable.begin(), snap.passable.end());
   for (std::size_t i = 0; i < snap.Count(); ++i) {
-    g.next.emplace_back(snap.links.begin() + snap.linkBegin[i], snap.links.begin() + snap.linkBegin[i + 1]);
+    g.next.emplace_back(snap.links.begin() + snap.linkBegin[i],
+                        snap.links.begin() + snap.linkBegin[i + 1]);
   }
   return g;
 }
@@ -42,7 +43,8 @@ RefGraph FromSnapshot(const GraphSnapshot& snap) {
 RefGraph FromWayPoints(const std::vector<std::shared_ptr<WayPoint>>& nodes) {
   RefGraph g;
   std::unordered_map<const INode*, std::uint32_t> index;
-  for (std::size_t i = 0; i < nodes.size(); ++i) index[nodes[i].get()] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    index[nodes[i].get()] = static_cast<std::uint32_t>(i);
   for (const auto& w : nodes) {
     g.pos.push_back(w->Position());
     g.passable.push_back(w->Passable() ? 1 : 0);
@@ -60,7 +62,8 @@ SearchResult ReferenceSearch(const RefGraph& g, std::uint32_t start, std::int64_
   std::set<std::uint32_t> closed;
   auto f = [&](std::uint32_t n) {
     const Vector3& p = g.pos[n];
-    return nodeToState.at(n)->cost + (std::fabs(p.x - targetPos.x) + std::fabs(p.y - targetPos.y) + std::fabs(p.z - targetPos.z));
+    return nodeToState.at(n)->cost + (std::fabs(p.x - targetPos.x) + std::fabs(p.y - targetPos.y) +
+                                      std::fabs(p.z - targetPos.z));
   };
   NodeState startState{start, 0.0f, nullptr};
   startState.SetPrevious(nullptr, g);
@@ -108,7 +111,8 @@ bool SameBits(const SearchResult& a, const SearchResult& b) {
   if (a.found != b.found || a.points.size() != b.points.size()) return false;
   if (!a.found) return true;
   if (std::memcmp(&a.cost, &b.cost, sizeof(float)) != 0) return false;
-  return a.points.empty() || std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vector3)) == 0;
+  return a.points.empty() ||
+         std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vector3)) == 0;
 }
 
 RandomGraph MakeRandomGraph(std::mt19937& rng) {
@@ -120,10 +124,13 @@ RandomGraph MakeRandomGraph(std::mt19937& rng) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int i = 0; i < count; ++i) {
     // Heights in half steps, so that steps of exactly the limit occur.
-    auto w = WayPoint::Create(Vector3(static_cast<float>(coord(rng)), 0.5f * static_cast<float>(height(rng)),
+    auto w = WayPoint::Create(Vector3(static_cast<float>(coord(rng)),
+                                      0.5f * static_cast<float>(height(rng)),
                                       static_cast<float>(coord(rng))));
-    if (unit(rng) < 0.1) w->set_building(true);
-    else if (unit(rng) < 0.11) w->set_rect(true);
+    if (unit(rng) < 0.1)
+      w->set_building(true);
+    else if (unit(rng) < 0.11)
+      w->set_rect(true);
     g.nodes.push_back(std::move(w));
   }
   std::uniform_int_distribution<int> pick(0, count - 1);
@@ -132,7 +139,8 @@ RandomGraph MakeRandomGraph(std::mt19937& rng) {
     for (int k = 0; k < links; ++k) {
       const int j = unit(rng) < 0.03 ? i : pick(rng);
       g.nodes[static_cast<std::size_t>(i)]->AddNeighbour(g.nodes[static_cast<std::size_t>(j)]);
-      if (unit(rng) < 0.5) g.nodes[static_cast<std::size_t>(j)]->AddNeighbour(g.nodes[static_cast<std::size_t>(i)]);
+      if (unit(rng) < 0.5)
+        g.nodes[static_cast<std::size_t>(j)]->AddNeighbour(g.nodes[static_cast<std::size_t>(i)]);
     }
   }
   g.start = static_cast<std::uint32_t>(pick(rng));

@@ -61,7 +61,8 @@ TEST_F(PathFacadeTest, StraightWalksGoAtTheirPathSpeed) {
     walker->transform().set_position(Vector3(0, 0, 0));
     auto heard = std::make_shared<Heard>();
     auto node = PathFacade::GetWayPoint(Vector3(0, 0, 0));
-    PathFacade::FindPathAndMove(&walker->transform(), node, node, Vector3(c.length, 0, 0), 99.0f, Listener(heard), 0.0f);
+    PathFacade::FindPathAndMove(&walker->transform(), node, node, Vector3(c.length, 0, 0), 99.0f,
+                                Listener(heard), 0.0f);
     ASSERT_EQ(heard->finished.size(), 1u);
     EXPECT_FLOAT_EQ(heard->finished[0], c.speed);
     Frames(static_cast<int>(c.length / c.speed / 0.1) * 2);
@@ -89,7 +90,8 @@ TEST_F(PathFacadeTest, OptimizeDropsBackSteps) {
        {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 0, 1)},
        {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 0, 1)}},
       {"repeated back-steps at both ends",
-       {Vector3(0, 0, 0), Vector3(-1, 0, 0), Vector3(-0.5f, 0, 0), Vector3(4, 0, 0), Vector3(6, 0, 0), Vector3(5, 0, 0)},
+       {Vector3(0, 0, 0), Vector3(-1, 0, 0), Vector3(-0.5f, 0, 0), Vector3(4, 0, 0),
+        Vector3(6, 0, 0), Vector3(5, 0, 0)},
        {Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(5, 0, 0)}},
   };
   for (const Case& c : cases) {
@@ -111,7 +113,8 @@ TEST_F(PathFacadeTest, FoundPathIsTrimmedAndWalked) {
   auto b = PathFacade::GetWayPoint(Vector3(3, 0, 0));
   a->AddNeighbour(b);
   auto heard = std::make_shared<Heard>();
-  PathFacade::FindPathAndMove(&walker->transform(), a, b, Vector3(3, 0, 2), 1.0f, Listener(heard), 0.0f);
+  PathFacade::FindPathAndMove(&walker->transform(), a, b, Vector3(3, 0, 2), 1.0f, Listener(heard),
+                              0.0f);
   EXPECT_TRUE(heard->finished.empty());
   Frames(80);
   ASSERT_EQ(heard->finished.size(), 1u);
@@ -119,7 +122,8 @@ TEST_F(PathFacadeTest, FoundPathIsTrimmedAndWalked) {
   EXPECT_FLOAT_EQ(heard->finished[0], 1.05f);
   EXPECT_EQ(heard->completes, 1);
   EXPECT_FALSE(heard->wayPoints.empty());
-  for (const Vector3& p : heard->wayPoints) EXPECT_NE(std::find(walked.begin(), walked.end(), p), walked.end());
+  for (const Vector3& p : heard->wayPoints)
+    EXPECT_NE(std::find(walked.begin(), walked.end(), p), walked.end());
   EXPECT_TRUE(walker->transform().position() == Vector3(3, 0, 2));
   a->ClearNeighbours();
 }
@@ -128,14 +132,16 @@ TEST_F(PathFacadeTest, NoPathWalksStraightAndAGoneWalkerIsDropped) {
   auto a = PathFacade::GetWayPoint(Vector3(0, 0, 0));
   auto b = PathFacade::GetWayPoint(Vector3(9, 0, 0));
   auto heard = std::make_shared<Heard>();
-  PathFacade::FindPathAndMove(&walker->transform(), a, b, Vector3(4, 0, 3), 1.0f, Listener(heard), 0.0f);
+  PathFacade::FindPathAndMove(&walker->transform(), a, b, Vector3(4, 0, 3), 1.0f, Listener(heard),
+                              0.0f);
   Frames(1);
   ASSERT_EQ(heard->finished.size(), 1u);
   EXPECT_FLOAT_EQ(heard->finished[0], 1.05f);
 
   auto other = platform::SceneObject::Create("other");
   auto gone = std::make_shared<Heard>();
-  PathFacade::FindPathAndMove(&other->transform(), a, b, Vector3(4, 0, 3), 1.0f, Listener(gone), 0.0f);
+  PathFacade::FindPathAndMove(&other->transform(), a, b, Vector3(4, 0, 3), 1.0f, Listener(gone),
+                              0.0f);
   platform::Object::DestroyImmediate(other);
   Frames(2);
   EXPECT_TRUE(gone->finished.empty());
@@ -144,9 +150,11 @@ TEST_F(PathFacadeTest, NoPathWalksStraightAndAGoneWalkerIsDropped) {
 TEST_F(PathFacadeTest, MoveToReplacesARunningWalk) {
   auto first = std::make_shared<Heard>();
   auto second = std::make_shared<Heard>();
-  PathFacade::MoveTo(&walker->transform(), {Vector3(0, 0, 0), Vector3(5, 0, 0)}, Listener(first), 0.0f);
+  PathFacade::MoveTo(&walker->transform(), {Vector3(0, 0, 0), Vector3(5, 0, 0)}, Listener(first),
+                     0.0f);
   Frames(3);
-  PathFacade::MoveTo(&walker->transform(), {walker->transform().position(), Vector3(0, 0, 5)}, Listener(second), 0.0f);
+  PathFacade::MoveTo(&walker->transform(), {walker->transform().position(), Vector3(0, 0, 5)},
+                     Listener(second), 0.0f);
   Frames(80);
   EXPECT_EQ(first->completes, 0);
   EXPECT_EQ(second->completes, 1);
@@ -180,9 +188,11 @@ TEST_F(PathFacadeTest, FromLua) {
     const char* code;
     const char* error;
   };
-  for (const Case& c : {Case{"Bridge.Path.FindPathAndMove(walker, nil, nil, Vector3(1, 0, 0), 1, nil, 0)", "cbks"},
-                        Case{"Bridge.Path.FindPathAndMove(walker, Bridge.Path.GetWayPoint(Vector3(0,0,0)), nil, Vector3(1, 0, 0), 1, IFindPath(), 0)",
-                             "endNode is missing"}}) {
+  for (const Case& c :
+       {Case{"Bridge.Path.FindPathAndMove(walker, nil, nil, Vector3(1, 0, 0), 1, nil, 0)", "cbks"},
+        Case{"Bridge.Path.FindPathAndMove(walker, Bridge.Path.GetWayPoint(Vector3(0,0,0)), nil, "
+             "Vector3(1, 0, 0), 1, IFindPath(), 0)",
+             "endNode is missing"}}) {
     SCOPED_TRACE(c.code);
     const std::string message = Fail(c.code);
     EXPECT_NE(message.find(c.error), std::string::npos) << message;
@@ -210,8 +220,9 @@ TEST_F(PathFacadeTest, LocalPathCallbackRunsOnce) {
   for (const bool stopHalfway : {true, false}) {
     SCOPED_TRACE(stopHalfway);
     int calls = 0;
-    platform::Tween t = PathFacade::DoLocalPath(&child->transform(), {Vector3(1, 0, 0), Vector3(2, 0, 0)}, 1.0f,
-                                                platform::Ease::Linear, [&] { ++calls; });
+    platform::Tween t =
+        PathFacade::DoLocalPath(&child->transform(), {Vector3(1, 0, 0), Vector3(2, 0, 0)}, 1.0f,
+                                platform::Ease::Linear, [&] { ++calls; });
     Frames(5);
     if (stopHalfway) t.Kill();
     Frames(15);

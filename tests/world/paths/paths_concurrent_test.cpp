@@ -22,7 +22,8 @@ class PathsConcurrent : public platform::test::LuaTest {
  protected:
   PathsConcurrent() {
     for (int i = 0; i < kSide * kSide; ++i) {
-      grid.push_back(WayPoint::Create(Vector3(static_cast<float>(i % kSide), 0, static_cast<float>(i / kSide))));
+      grid.push_back(WayPoint::Create(
+          Vector3(static_cast<float>(i % kSide), 0, static_cast<float>(i / kSide))));
     }
     for (int i = 0; i < kSide * kSide; ++i) {
       if (i % kSide + 1 < kSide) Link(i, i + 1);
@@ -80,10 +81,18 @@ TEST_F(PathsConcurrent, SearchesInFlightWhileTheGraphChanges) {
     // The scripts change the graph while searches run.
     auto& node = grid[static_cast<std::size_t>(pick(rng))];
     switch (what(rng)) {
-      case 0: node->ClearNeighbours(); break;
-      case 1: node->AddNeighbour(grid[static_cast<std::size_t>(pick(rng))]); break;
-      case 2: node->SetPosition(node->Position() + Vector3(0, 0.5f, 0)); break;
-      default: node->set_building(!node->building()); break;
+      case 0:
+        node->ClearNeighbours();
+        break;
+      case 1:
+        node->AddNeighbour(grid[static_cast<std::size_t>(pick(rng))]);
+        break;
+      case 2:
+        node->SetPosition(node->Position() + Vector3(0, 0.5f, 0));
+        break;
+      default:
+        node->set_building(!node->building());
+        break;
     }
     if (i % 25 == 0) runtime.Step();
     if (i == 100) {
@@ -100,7 +109,8 @@ TEST_F(PathsConcurrent, SearchesInFlightWhileTheGraphChanges) {
     SCOPED_TRACE(i);
     const Issued& s = issued[static_cast<std::size_t>(i)];
     ASSERT_TRUE(s.got);
-    const SearchResult expected = ReferenceSearch(FromSnapshot(*s.snapshot), s.start, s.target, s.targetPos, s.maxVertical);
+    const SearchResult expected =
+        ReferenceSearch(FromSnapshot(*s.snapshot), s.start, s.target, s.targetPos, s.maxVertical);
     EXPECT_EQ(s.got->found, expected.found);
     EXPECT_EQ(s.got->points, expected.points);
   }

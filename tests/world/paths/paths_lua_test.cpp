@@ -1,3 +1,5 @@
+#include "world/paths/paths_lua.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "platform/core/runtime.h"
 #include "tests/platform/lua/lua_test_fixture.h"
 #include "world/paths/astar.h"
-#include "world/paths/paths_lua.h"
 
 namespace fv::pathfinding::test {
 namespace {
@@ -95,16 +96,20 @@ TEST_F(PathsLua, BadInput) {
     bool raises;
   };
   const Case cases[] = {
-      {"a NextNodes entry that is not a node", "Pathfinding.WayPoint().NextNodes = { 3 }", "NextNodes", true},
-      {"a missing end", "Pathfinding.Astar():SearchPath(Pathfinding.WayPoint(), nil, 1, function() end)",
+      {"a NextNodes entry that is not a node", "Pathfinding.WayPoint().NextNodes = { 3 }",
+       "NextNodes", true},
+      {"a missing end",
+       "Pathfinding.Astar():SearchPath(Pathfinding.WayPoint(), nil, 1, function() end)",
        "endNode is missing", true},
       {"a script node that raises",
        "local t = { Position = function() error('no position') end, NextNodes = {} }\n"
-       "Pathfinding.Astar():SearchPath(t, Pathfinding.WayPoint(), 1, function() ok = true end, function() failed = true end)",
+       "Pathfinding.Astar():SearchPath(t, Pathfinding.WayPoint(), 1, function() ok = true end, "
+       "function() failed = true end)",
        "no position", false},
       {"a script node with a wrong type",
        "local t = { Position = Vector3(0, 0, 0), NextNodes = { 'x' } }\n"
-       "Pathfinding.Astar():SearchPath(t, Pathfinding.WayPoint(), 1, function() ok = true end, function() failed = true end)",
+       "Pathfinding.Astar():SearchPath(t, Pathfinding.WayPoint(), 1, function() ok = true end, "
+       "function() failed = true end)",
        "entry 1 is not a node", false},
   };
   for (const Case& c : cases) {
@@ -123,7 +128,8 @@ TEST_F(PathsLua, BadInput) {
     EXPECT_TRUE(console.Contains(c.error));
   }
   // A non-finite position is refused and the old one kept.
-  Run("local w = Pathfinding.WayPoint(Vector3(1, 2, 3)); w.Position = Vector3(0 / 0, 0, 0); assert(w.Position == Vector3(1, 2, 3))");
+  Run("local w = Pathfinding.WayPoint(Vector3(1, 2, 3)); w.Position = Vector3(0 / 0, 0, 0); "
+      "assert(w.Position == Vector3(1, 2, 3))");
 }
 
 TEST_F(PathsLua, LinksAndCallbacksHolder) {

@@ -21,7 +21,9 @@ namespace {
 
 using platform::Vector3;
 
-std::shared_ptr<WayPoint> Node(float x, float y = 0.0f, float z = 0.0f) { return WayPoint::Create(Vector3(x, y, z)); }
+std::shared_ptr<WayPoint> Node(float x, float y = 0.0f, float z = 0.0f) {
+  return WayPoint::Create(Vector3(x, y, z));
+}
 void Link(const std::shared_ptr<WayPoint>& a, const std::shared_ptr<WayPoint>& b) {
   a->AddNeighbour(b);
   b->AddNeighbour(a);
@@ -41,7 +43,8 @@ class Paths : public ::testing::Test {
     std::vector<Vector3> points;
   };
   // Starts a search; the outcome fills in once the workers are done and a frame ran.
-  std::shared_ptr<Outcome> Search(const NodePtr& from, const NodePtr& to, float maxVertical = 1.0f) {
+  std::shared_ptr<Outcome> Search(const NodePtr& from, const NodePtr& to,
+                                  float maxVertical = 1.0f) {
     auto out = std::make_shared<Outcome>();
     Astar astar;
     astar.SearchPath(
@@ -115,7 +118,8 @@ TEST_F(Paths, PathSpeed) {
     float length;
     float speed;
   };
-  for (const Case c : {Case{0, 1.0f}, Case{5, 1.05f}, Case{6, 1.24f}, Case{12, 1.96f}, Case{20, 2.5f}}) {
+  for (const Case c :
+       {Case{0, 1.0f}, Case{5, 1.05f}, Case{6, 1.24f}, Case{12, 1.96f}, Case{20, 2.5f}}) {
     SCOPED_TRACE(c.length);
     const std::vector<Vector3> points{Vector3(0, 0, 0), Vector3(c.length, 0, 0)};
     EXPECT_FLOAT_EQ(PathUtil::GetPathLength(points), c.length);
@@ -143,35 +147,40 @@ TEST_F(Paths, SearchEdgeCases) {
          s->AddNeighbour(a), s->AddNeighbour(b), a->AddNeighbour(e), b->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       true, {Vector3(0, 0, 0), Vector3(1, 0, 1), Vector3(2, 0, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(1, 0, 1), Vector3(2, 0, 0)}},
       {"ties, the other order",
        [&](auto& k) {
          auto s = n(k, 0), a = n(k, 1, 0, 1), b = n(k, 1, 0, -1), e = n(k, 2);
          s->AddNeighbour(b), s->AddNeighbour(a), a->AddNeighbour(e), b->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       true, {Vector3(0, 0, 0), Vector3(1, 0, -1), Vector3(2, 0, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(1, 0, -1), Vector3(2, 0, 0)}},
       {"a step of exactly the limit",
        [&](auto& k) {
          auto s = n(k, 0), a = n(k, 1), e = n(k, 2, 1.0f);
          s->AddNeighbour(a), a->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       true, {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 1, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 1, 0)}},
       {"a step over the limit",
        [&](auto& k) {
          auto s = n(k, 0), a = n(k, 1), e = n(k, 2, 1.01f);
          s->AddNeighbour(a), a->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       false, {}},
+       false,
+       {}},
       {"the start's neighbours skip the height test",
        [&](auto& k) {
          auto s = n(k, 0), e = n(k, 1, 5.0f);
          s->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       true, {Vector3(0, 0, 0), Vector3(1, 5, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(1, 5, 0)}},
       {"a blocked first step",
        [&](auto& k) {
          auto s = n(k, 0), x = n(k, 1), e = n(k, 2);
@@ -179,7 +188,8 @@ TEST_F(Paths, SearchEdgeCases) {
          s->AddNeighbour(x), x->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       true, {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)}},
       {"a deeper blocked node",
        [&](auto& k) {
          auto s = n(k, 0), a = n(k, 1), x = n(k, 2), e = n(k, 3);
@@ -187,7 +197,8 @@ TEST_F(Paths, SearchEdgeCases) {
          s->AddNeighbour(a), a->AddNeighbour(x), x->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       false, {}},
+       false,
+       {}},
       {"a blocked end next to the start",
        [&](auto& k) {
          auto s = n(k, 0), e = n(k, 1);
@@ -195,7 +206,8 @@ TEST_F(Paths, SearchEdgeCases) {
          s->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       true, {Vector3(0, 0, 0), Vector3(1, 0, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(1, 0, 0)}},
       {"a blocked end further on",
        [&](auto& k) {
          auto s = n(k, 0), a = n(k, 1), e = n(k, 2);
@@ -203,28 +215,32 @@ TEST_F(Paths, SearchEdgeCases) {
          s->AddNeighbour(a), a->AddNeighbour(e);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       false, {}},
+       false,
+       {}},
       {"start is end",
        [&](auto& k) {
          auto s = n(k, 0), a = n(k, 1);
          Link(s, a);
          return std::pair<NodePtr, NodePtr>(s, s);
        },
-       false, {}},
+       false,
+       {}},
       {"start is end with a self-link",
        [&](auto& k) {
          auto s = n(k, 0);
          s->AddNeighbour(s);
          return std::pair<NodePtr, NodePtr>(s, s);
        },
-       true, {Vector3(0, 0, 0), Vector3(0, 0, 0)}},
+       true,
+       {Vector3(0, 0, 0), Vector3(0, 0, 0)}},
       {"no way",
        [&](auto& k) {
          auto s = n(k, 0), e = n(k, 1);
          e->AddNeighbour(s);
          return std::pair<NodePtr, NodePtr>(s, e);
        },
-       false, {}},
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,7 +274,8 @@ TEST_F(Paths, FailingCallbackIsLoggedAndTheNextStillRuns) {
   Deliver();
   EXPECT_EQ(second, 2);
   bool logged = false;
-  for (const auto& line : console.Lines()) logged |= line.type == platform::LogType::Log && line.message == "callback broke";
+  for (const auto& line : console.Lines())
+    logged |= line.type == platform::LogType::Log && line.message == "callback broke";
   EXPECT_TRUE(logged);
 }
 
@@ -322,7 +339,8 @@ TEST_F(Paths, DroppedTwoWayGridIsReclaimed) {
   {
     const int side = 100;
     std::vector<std::shared_ptr<WayPoint>> grid;
-    for (int i = 0; i < side * side; ++i) grid.push_back(Node(static_cast<float>(i % side), 0, static_cast<float>(i / side)));
+    for (int i = 0; i < side * side; ++i)
+      grid.push_back(Node(static_cast<float>(i % side), 0, static_cast<float>(i / side)));
     for (int i = 0; i < side * side; ++i) {
       if (i % side + 1 < side) Link(grid[i], grid[i + 1]);
       if (i + side < side * side) Link(grid[i], grid[i + side]);
@@ -342,8 +360,11 @@ TEST_F(Paths, DroppedTwoWayGridIsReclaimed) {
 TEST_F(Paths, ContentMayPlaceTheResultProcessor) {
   RegisterWorldServices();
   std::string error;
-  EXPECT_NE(platform::ComponentFactory::Create("Pathfinding.EventProcessor", nlohmann::json::object(), error), nullptr);
-  EXPECT_EQ(platform::ComponentFactory::Create("Pathfinding.EventProcessor", {{"speed", 1}}, error), nullptr);
+  EXPECT_NE(platform::ComponentFactory::Create("Pathfinding.EventProcessor",
+                                               nlohmann::json::object(), error),
+            nullptr);
+  EXPECT_EQ(platform::ComponentFactory::Create("Pathfinding.EventProcessor", {{"speed", 1}}, error),
+            nullptr);
   EXPECT_NE(error.find("no fields"), std::string::npos);
 }
 
