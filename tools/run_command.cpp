@@ -36,7 +36,7 @@
 #include "platform_services/platform_services.h"
 #include "presentation/presentation_services.h"
 #include "tools/command_help.h"
-#include "world/input/world_input.h"
+#include "world/world_services.h"
 
 namespace fv::tools {
 namespace {
@@ -197,11 +197,11 @@ void RegisterProgramServices() {
   platform::RegisterMediaComponentTypes();
   RegisterLocalizationComponentTypes();
   RegisterPresentationServices();
-  CorvinaGame::RegisterWorldInput();
   // The platform services bring the delegates (their recording stand-ins until each facade
   // exists) and the simulated native SDKs.
   InstallLaunchServices(LaunchServices{.recordingDelegates = false});
   services::RegisterPlatformServices();
+  RegisterWorldServices();
 }
 
 }  // namespace
@@ -238,7 +238,10 @@ int RunRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   } stopWorkers;
   // Every native SDK thread is joined before the runtime and the statics its jobs use go.
   struct StopSdks {
-    ~StopSdks() { services::ShutdownPlatformServices(); }
+    ~StopSdks() {
+      ShutdownWorldServices();
+      services::ShutdownPlatformServices();
+    }
   } stopSdks;
   if (o.fixedStep) Time::set_fixedDeltaTime(*o.fixedStep);
   SceneManager::RegisterScene(kLaunchSceneName, [](Scene& scene) { BuildLaunchScene(scene); });

@@ -32,6 +32,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/lua/lua_delegate.h"
 #include "platform/math/vector2.h"
 #include "platform/math/vector3.h"
 
@@ -103,6 +104,8 @@ class Vector3List : public ScriptList<platform::Vector3, Vector3List> {
   using ScriptList::AddItem;
   void AddItem(float x, float y, float z) { emplace_back(x, y, z); }
 };
+// A callback taking a list of points (a found path).
+using ACTION_VECTOR3LIST = platform::Action<std::shared_ptr<Vector3List>>;
 
 // Values of any kind (what scripts put in arrives as the binding's kinds: std::int64_t,
 // double, std::string, bool, a LuaRef for tables and functions, or a shared native object).

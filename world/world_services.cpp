@@ -1,0 +1,27 @@
+#include "world/world_services.h"
+
+#include "platform/assets/component_factory.h"
+#include "platform/lua/lua_env.h"
+#include "world/input/world_input.h"
+#include "world/paths/astar.h"
+#include "world/paths/event_processor.h"
+#include "world/paths/path_facade.h"
+#include "world/paths/paths_lua.h"
+
+namespace fv {
+
+void RegisterWorldServices() {
+  CorvinaGame::RegisterWorldInput();
+  // A scene may carry the result processor; otherwise the first search makes one.
+  platform::ComponentFactory::Register<pathfinding::EventProcessor>("Pathfinding.EventProcessor");
+  platform::LuaBindings::Add("world_paths", [](platform::LuaEnv& env) {
+    pathfinding::BindPaths(env);
+    pathfinding::BindPathFacade(env);
+  });
+}
+
+void ShutdownWorldServices() {
+  pathfinding::Astar::StopWorkers();
+}
+
+}  // namespace fv
