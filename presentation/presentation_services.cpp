@@ -6,6 +6,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform/ui/skeleton.h"
 #include "presentation/audio_manager.h"
+#include "presentation/scene_util/screen_components.h"
 #include "presentation/sprite_atlas_loader.h"
 
 namespace fv {
@@ -28,6 +29,8 @@ void RegisterPresentationServices() {
   MainApplication::RegisterServiceFactories(std::move(factories));
 
   platform::LuaBindings::Add("presentation", &BindPresentation);
+  RegisterScreenComponents();
+  platform::LuaBindings::Add("screen_components", &BindScreenComponents);
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();
