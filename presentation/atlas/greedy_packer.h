@@ -7,7 +7,10 @@
 // Freed nodes are never merged: a freed node takes a rectangle of exactly its size again,
 // or splits further while it has no children. Under churn the fill at which requests start
 // failing is therefore lower than a merging packer's (docs/performance.md has the figures).
-// Main thread only, like the atlases that own packers.
+//
+// Each node keeps a bound (w, h) outside which a request certainly leaves its subtree as it
+// is and gets nothing, so a request skips such subtrees; placements are exactly those of
+// asking every node. Main thread only, like the atlases that own packers.
 
 #include <memory>
 #include <vector>
@@ -45,37 +48,52 @@ class Rectangle {
 
   RectInt position;
   bool used = false;
+  // A request (w, h) with w > boundW or h > boundH changes nothing below this node and
+  // finds nothing there.
+  int boundW = 0;
+  int boundH = 0;
 
  protected:
+  virtual void UpdateBound() = 0;
   // The removal rule shared by rows and columns.
   bool RemoveFrom(const RectInt& rect, const std::vector<std::unique_ptr<Rectangle>>* children);
 };
 
 class Column final : public Rectangle {
  public:
-  using Rectangle::Rectangle;
+  explicit Column(const RectInt& position);
   Rectangle* Insert(int w, int h) override;
   bool Remove(const RectInt& rect) override;
   int heightAvailable() const;
   bool hasRows() const { return m_HasRows; }
   const std::vector<std::unique_ptr<Rectangle>>& rows() const { return m_Rows; }
 
+ protected:
+  void UpdateBound() override;
+
  private:
+  Rectangle* InsertHere(int w, int h);
   bool m_HasRows = false;
+  bool m_ChildChanged = false;  // a child's bound moved during this insert
   int m_RowHeights = 0;  // sum of the rows' heights
   std::vector<std::unique_ptr<Rectangle>> m_Rows;
 };
 
 class Row final : public Rectangle {
  public:
-  using Rectangle::Rectangle;
+  explicit Row(const RectInt& position);
   Rectangle* Insert(int w, int h) override;
   bool Remove(const RectInt& rect) override;
   int widthAvailable() const;
   bool hasColumns() const { return m_HasColumns; }
 
+ protected:
+  void UpdateBound() override;
+
  private:
+  Rectangle* InsertHere(int w, int h);
   bool m_HasColumns = false;
+  bool m_ChildChanged = false;
   int m_ColumnWidths = 0;
   std::vector<std::unique_ptr<Rectangle>> m_Columns;
 };
@@ -89,6 +107,8 @@ class GreedyPacker final : public IBinaryPacker {
   // rectangle); widened by the margin it names the node to free.
   void Remove(const RectInt& pos) override;
   Column& root() { return m_Root; }
+  // Asks every node, skipping no subtree: the reference the bounds are checked against.
+  static void SetExhaustive(bool on);
   int margin() const { return m_Margin; }
 
  private:

@@ -257,7 +257,7 @@ void CanvasAutoScale::Awake() {
   scaler->set_matchWidthOrHeight(MatchFor(platform::Screen::width(), platform::Screen::height()));
 }
 
-bool CurveAsset::FromSettings(const platform::SettingsAsset& asset, platform::AnimationCurve& curve,
+bool CurveAsset::FromSettings(const platform::SettingsAsset& asset, platform::HermiteCurve& curve,
                               std::string& error) {
   if (!asset.className().empty() && asset.className() != "CurveAsset") {
     error = "'" + asset.name() + "' is a " + asset.className() + ", not a CurveAsset";
@@ -268,7 +268,7 @@ bool CurveAsset::FromSettings(const platform::SettingsAsset& asset, platform::An
     error = "CurveAsset '" + asset.name() + "' has no \"curve\"";
     return false;
   }
-  return platform::AnimationCurve::FromJson(*it, "CurveAsset.curve", curve, error);
+  return platform::HermiteCurve::FromJson(*it, "CurveAsset.curve", curve, error);
 }
 
 // ---- registration ------------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 
 #include "platform/assets/settings_asset.h"
 #include "platform/core/component.h"
-#include "platform/math/animation_curve.h"
+#include "platform/math/hermite_curve.h"
 #include "platform/math/rect.h"
 #include "platform/math/vector2.h"
 #include "platform/math/vector3.h"
@@ -155,7 +155,7 @@ class EmptyImage : public platform::MaskableGraphic {
 class CurveAsset {
  public:
   // The curve of a loaded settings asset; false with `error` for another class or a bad curve.
-  static bool FromSettings(const platform::SettingsAsset& asset, platform::AnimationCurve& curve, std::string& error);
+  static bool FromSettings(const platform::SettingsAsset& asset, platform::HermiteCurve& curve, std::string& error);
 };
 
 void RegisterSceneUtilityComponents();

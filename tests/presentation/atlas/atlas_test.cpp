@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,44 @@ TEST(GreedyPackerTest, AFreedNodeIsRetakenAndNeverMerged) {
   packer.Remove(RectInt{a.x + 2, a.y + 2, 100, 50});
   packer.Remove(RectInt{b.x + 2, b.y + 2, 100, 50});
   // Two freed neighbours do not make room for their sum.
-  const RectInt wide = packer.Insert(204, 50);
-  EXPECT_NE(wide.x, 0);
-  EXPECT_EQ(wide.y, 54);
+  EXPECT_EQ(packer.Insert(204, 50), (RectInt{0, 54, 208, 54}));
+}
+
+TEST(GreedyPackerTest, SkippingSubtreesByTheirBoundsPlacesExactlyAsAskingEveryNode) {
+  // One seeded stream of inserts and removals around 70 % fill, run with and without the
+  // bounds: every answer must match.
+  auto run = [](bool exhaustive) {
+    GreedyPacker::SetExhaustive(exhaustive);
+    GreedyPacker packer(512, 512, 2);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> side(4, 96);
+    std::vector<RectInt> live, answers;
+    long area = 0;
+    for (int op = 0; op < 20000; ++op) {
+      if (area < 512 * 512 * 7 / 10 || live.empty()) {
+        const int w = side(rng), h = side(rng);
+        const RectInt r = packer.Insert(w, h);
+        answers.push_back(r);
+        if (r.x >= 0) {
+          live.push_back(r);
+          area += static_cast<long>(r.width) * r.height;
+          continue;
+        }
+      }
+      if (live.empty()) continue;
+      const std::size_t i = std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(rng);
+      packer.Remove(RectInt{live[i].x + 2, live[i].y + 2, live[i].width - 4, live[i].height - 4});
+      area -= static_cast<long>(live[i].width) * live[i].height;
+      live[i] = live.back();
+      live.pop_back();
+    }
+    GreedyPacker::SetExhaustive(false);
+    return answers;
+  };
+  const std::vector<RectInt> skipping = run(false);
+  const std::vector<RectInt> asking = run(true);
+  ASSERT_EQ(skipping.size(), asking.size());
+  for (std::size_t i = 0; i < asking.size(); ++i) ASSERT_EQ(skipping[i], asking[i]) << "request " << i;
 }
 
 class AtlasTest : public ::testing::Test {
@@ -174,6 +210,38 @@ TEST_F(AtlasTest, AgentsShowTheTextureThenTheirRegion) {
   EXPECT_EQ(renderer->sortingOrder(), 7);
   EXPECT_EQ(BlitsOf(tex), 1);  // shared with the raw image
   EXPECT_THROW(sprite->GetComponent<MeshRendererAgent>()->GetSize(), std::logic_error);
+}
+
+TEST_F(AtlasTest, ChangeComponentGivesAKindThatShowsARegion) {
+  struct Row {
+    const char* name;
+    platform::Component* (*make)(SceneObject*);
+    bool sameComponent;
+    bool raw;
+  };
+  const Row rows[] = {
+      {"raw image", [](SceneObject* o) -> platform::Component* { return o->AddComponent<platform::RawImage>(); }, true,
+       true},
+      {"image", [](SceneObject* o) -> platform::Component* { return o->AddComponent<platform::Image>(); }, false, true},
+      {"mesh renderer",
+       [](SceneObject* o) -> platform::Component* { return o->AddComponent<platform::MeshRenderer>(); }, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SceneObject* o = SceneObject::Create(r.name);
+    platform::Component* before = r.make(o);
+    platform::Component* after = DynamicAtlasUtil::ChangeComponent(before);
+    EXPECT_EQ(after == before, r.sameComponent);
+    if (r.raw) {
+      auto* raw = dynamic_cast<platform::RawImage*>(after);
+      ASSERT_NE(raw, nullptr);
+      EXPECT_EQ(raw->texture(), Texture2D::blackTexture());
+      EXPECT_EQ(o->GetComponent<platform::Image>(), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<platform::MeshRenderer*>(after), nullptr);
+    }
+  }
+  EXPECT_EQ(DynamicAtlasUtil::RestoreComponent(nullptr), nullptr);
 }
 
 TEST_F(AtlasTest, TheDrawMatrixMapsTheUnitSquareOntoTheRectangle) {

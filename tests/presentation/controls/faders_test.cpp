@@ -58,7 +58,7 @@ TEST_F(FadersTest, PanelFadeInScalesWithABounceAndCallsBackAfterFullAlpha) {
   EXPECT_NEAR(maxScale, 1.1f, 0.04f);  // frames sample the eased sequence
   EXPECT_FLOAT_EQ(panel->transform().localScale().x, 1.0f);
   EXPECT_NEAR(fullAt, 0.3 + 1.0 / 60, 1.0 / 60 + 1e-6);
-  EXPECT_EQ(lua.Log(), "done 0");
+  EXPECT_EQ(lua.Log(), "done 0");  // %g of the 0 the fader passes
 }
 
 TEST_F(FadersTest, AFadeOutHalfwayStartsFromTheAlphaReachedAndDropsTheFirstCallback) {

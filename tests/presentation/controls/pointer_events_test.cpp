@@ -220,6 +220,10 @@ TEST_F(ScrollItemTest, SmallSidewaysMovesScrollAndLargerOnesDragTheItem) {
   EXPECT_EQ(log, (Names{"scroll"}));
   EXPECT_NE(platform::RectTransform::Of(*content).anchoredPosition().y, y0);
   log.clear();
+  // Back under the pointer.
+  scroll->StopMovement();
+  platform::RectTransform::Of(*content).set_anchoredPosition({0, y0});
+  Frames(1);
   const float y1 = platform::RectTransform::Of(*content).anchoredPosition().y;
   Swipe({kCx, kCy}, {kCx + 62, kCy}, 2);  // 31 pixels on the first move
   ASSERT_GE(log.size(), 2u);

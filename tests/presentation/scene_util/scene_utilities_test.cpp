@@ -91,6 +91,20 @@ TEST_F(SceneUtilitiesTest, ParticlesWrapAroundTheViewRectIncludingOnesBornLater)
     EXPECT_NEAR(v.y, c.wantY, 1e-3);
     EXPECT_NEAR(live[0].remainingLifetime, 5 * c.lifeFraction, 1e-3);
   }
+  // Scripts set the rectangle and the camera.
+  {
+    testing::ScreenLua lua;
+    lua.Run(R"(
+      local m = SceneObject.Find("Snow"):GetComponent("ParticleMove")
+      m.viewRect = Rect(0, 0, 1, 1)
+      m.cam = SceneObject.Find("Cam"):GetComponent("Camera")
+    )");
+    ps->SetParticles({At(1.05f, 0.5f)});
+    move->Wrap();
+    std::vector<Particle> wrapped;
+    ps->GetParticles(wrapped);
+    EXPECT_NEAR(cam->WorldToViewportPoint(wrapped[0].position).x, 0.05f, 1e-3);
+  }
   // Without a camera nothing moves.
   move->cam = nullptr;
   ps->SetParticles({At(1.5f, 0.5f)});
@@ -101,11 +115,18 @@ TEST_F(SceneUtilitiesTest, ParticlesWrapAroundTheViewRectIncludingOnesBornLater)
 }
 
 TEST_F(SceneUtilitiesTest, SpritesCoverTheirExpectedPixelsAndEmptyOnesKeepScaleOne) {
+  testing::ScreenLua lua;
   SceneObject* o = SceneObject::Create("Icon");
   o->AddComponent<platform::SpriteRenderer>();
   auto* autoSize = o->AddComponent<CorvinaGame::SpriteRendererAutoSize>();
   auto* tex = platform::Asset::Adopt(std::make_unique<platform::Texture2D>("icon", 150, 150));
-  autoSize->SetSprite(platform::Sprite::Create(tex, platform::Rect(0, 0, 150, 150), "icon", 100));
+  lua.env().SetGlobal("iconSprite", platform::Sprite::Create(tex, platform::Rect(0, 0, 150, 150), "icon", 100));
+  lua.Run(R"(
+    local a = SceneObject.Find("Icon"):GetComponent("CorvinaGame.SpriteRendererAutoSize")
+    a:SetSprite(iconSprite)
+    expected = a.ExpectSize.x
+  )");
+  EXPECT_EQ(lua.Text("expected"), "75.0");
   EXPECT_FLOAT_EQ(o->transform().localScale().x, 0.5f);
   autoSize->SetSprite(nullptr);
   EXPECT_EQ(o->transform().localScale(), Vector3::one());
@@ -116,7 +137,7 @@ TEST_F(SceneUtilitiesTest, CanvasesMatchHeightOnlyWhenNarrowerThanTheDesign) {
     int w, h;
     float match;
   };
-  for (const Case& c : {Case{1024, 768, 1}, Case{2340, 1080, 0}, Case{1920, 1080, 0}, Case{0, 0, 0}}) {
+  for (const Case& c : {Case{1024, 768, 1}, Case{2340, 1080, 0}, Case{1920, 1080, 0}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     platform::Screen::SetResolution(c.w, c.h);
     SceneObject* o = SceneObject::Create("Canvas");
@@ -127,6 +148,7 @@ TEST_F(SceneUtilitiesTest, CanvasesMatchHeightOnlyWhenNarrowerThanTheDesign) {
     EXPECT_EQ(scaler->referenceResolution(), platform::Vector2(1280, 720));
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight(), c.match);
   }
+  EXPECT_FLOAT_EQ(CanvasAutoScale::MatchFor(0, 0), 0);  // no width: match width
 }
 
 TEST_F(SceneUtilitiesTest, CollidersFollowVisibilityAndMeasureWhileDisabled) {
@@ -154,7 +176,7 @@ TEST_F(SceneUtilitiesTest, CollidersFollowVisibilityAndMeasureWhileDisabled) {
   )");
   EXPECT_FALSE(box->enabled());  // still off screen, and the measurement put it back
   EXPECT_EQ(lua.Text("extents"), "1 2 1");
-  EXPECT_EQ(lua.Text("top"), "2");
+  EXPECT_EQ(lua.Text("top"), "2.0");
   cam->transform().set_position({0, 0, -10});
   Frames(1);
   EXPECT_TRUE(box->enabled());
@@ -191,7 +213,7 @@ TEST(CurveAssetTest, ContentCurvesEvaluateAsHermiteSegmentsClampedOutside) {
       {"time": 0, "value": 0}, {"time": 1, "value": 1}, {"time": 2, "value": 3, "inTangent": 2}]}}})",
                                               error);
   ASSERT_TRUE(asset) << error;
-  platform::AnimationCurve curve;
+  platform::HermiteCurve curve;
   ASSERT_TRUE(CurveAsset::FromSettings(*asset, curve, error)) << error;
   struct Case {
     float t, v;
@@ -201,8 +223,8 @@ TEST(CurveAssetTest, ContentCurvesEvaluateAsHermiteSegmentsClampedOutside) {
     SCOPED_TRACE(c.t);
     EXPECT_NEAR(curve.Evaluate(c.t), c.v, 1e-5f);
   }
-  EXPECT_FLOAT_EQ(platform::AnimationCurve().Evaluate(3), 0);
-  EXPECT_FLOAT_EQ(platform::AnimationCurve::Linear(0, 2, 4, 6).Evaluate(1), 3);
+  EXPECT_FLOAT_EQ(platform::HermiteCurve().Evaluate(3), 0);
+  EXPECT_FLOAT_EQ(platform::HermiteCurve::Linear(0, 2, 4, 6).Evaluate(1), 3);
 
   struct Bad {
     const char* json;

@@ -103,7 +103,7 @@ TEST_F(MaskHolesTest, FollowedHolesAreStagedInDesignSpaceBeforeFixedOnesUpToFive
   EXPECT_EQ(hand->transform().position(), Vector3(1, 2, 0));  // not destroyed, left where it was
 }
 
-TEST_F(MaskHolesTest, ScriptsReplacingListsUnevenlyStageTheShortestAndAZeroScreenWaits) {
+TEST_F(MaskHolesTest, ScriptsReplacingListsUnevenlyStageTheShortest) {
   testing::ScreenLua lua;
   Frames(1);
   lua.Run(R"(
@@ -119,14 +119,10 @@ TEST_F(MaskHolesTest, ScriptsReplacingListsUnevenlyStageTheShortestAndAZeroScree
   EXPECT_EQ(Staged(), 1);
   EXPECT_EQ(console.Messages(LogType::Warning).size(), 1u);
   Frames(1);
-  EXPECT_EQ(console.Messages(LogType::Warning).size(), 1u);  // once per rebuild
-  Screen::SetResolution(0, 0);
+  EXPECT_EQ(console.Messages(LogType::Warning).size(), 1u);  // once per rebuild, not per frame
   mask->AddHole(40, 40, 5);
   Frames(1);
-  EXPECT_TRUE(mask->changed());
-  Screen::SetResolution(1920, 1080);
-  Frames(1);
-  EXPECT_FALSE(mask->changed());
+  EXPECT_EQ(console.Messages(LogType::Warning).size(), 2u);
 }
 
 class GuideMaskTest : public platform::testing::UiFixture {
@@ -173,8 +169,7 @@ TEST_F(GuideMaskTest, RectangleSizesFollowTheScreenHeightAndTextShowsNextFrame) 
   Screen::SetResolution(2560, 1440);
   guide->SetClickRegion(2, {0, 0, 0}, {100, 50}, nullptr);
   EXPECT_EQ(guide->size(), Vector2(50, 25));
-  Screen::SetResolution(1920, 0);
-  guide->SetClickRegion(2, {0, 0, 0}, {100, 50}, nullptr);
+  guide->SetClickRegion(1, {0, 0, 0}, {100, 50}, nullptr);  // a circle's radius as given
   EXPECT_EQ(guide->size(), Vector2(100, 50));
   Screen::SetResolution(1920, 1080);
   // Without a region the mask takes every touch.

@@ -1,4 +1,4 @@
-#include "platform/math/animation_curve.h"
+#include "platform/math/hermite_curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 
 namespace fv::platform {
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : m_Keys(std::move(keys)) {
-  std::stable_sort(m_Keys.begin(), m_Keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+HermiteCurve::HermiteCurve(std::vector<HermiteKey> keys) : m_Keys(std::move(keys)) {
+  std::stable_sort(m_Keys.begin(), m_Keys.end(), [](const HermiteKey& a, const HermiteKey& b) { return a.time < b.time; });
 }
 
-int AnimationCurve::AddKey(const Keyframe& key) {
+int HermiteCurve::AddKey(const HermiteKey& key) {
   auto it = std::lower_bound(m_Keys.begin(), m_Keys.end(), key.time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+                             [](const HermiteKey& k, float t) { return k.time < t; });
   if (it != m_Keys.end() && it->time == key.time) {
     *it = key;
   } else {
@@ -22,14 +22,14 @@ int AnimationCurve::AddKey(const Keyframe& key) {
   return static_cast<int>(it - m_Keys.begin());
 }
 
-float AnimationCurve::Evaluate(float time) const {
+float HermiteCurve::Evaluate(float time) const {
   if (m_Keys.empty()) return 0;
   if (time <= m_Keys.front().time) return m_Keys.front().value;
   if (time >= m_Keys.back().time) return m_Keys.back().value;
   auto right = std::upper_bound(m_Keys.begin(), m_Keys.end(), time,
-                                [](float t, const Keyframe& k) { return t < k.time; });
-  const Keyframe& b = *right;
-  const Keyframe& a = *(right - 1);
+                                [](float t, const HermiteKey& k) { return t < k.time; });
+  const HermiteKey& b = *right;
+  const HermiteKey& a = *(right - 1);
   const float dt = b.time - a.time;
   if (dt <= 0) return b.value;
   const float t = (time - a.time) / dt;
@@ -43,20 +43,20 @@ float AnimationCurve::Evaluate(float time) const {
   return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
 }
 
-AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
+HermiteCurve HermiteCurve::Linear(float t0, float v0, float t1, float v1) {
   const float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0.0f;
-  return AnimationCurve({{t0, v0, 0, slope}, {t1, v1, slope, 0}});
+  return HermiteCurve({{t0, v0, 0, slope}, {t1, v1, slope, 0}});
 }
 
-bool AnimationCurve::FromJson(const nlohmann::json& value, const std::string& what, AnimationCurve& out,
+bool HermiteCurve::FromJson(const nlohmann::json& value, const std::string& what, HermiteCurve& out,
                               std::string& error) {
   if (!value.is_object() || !value.contains("keys") || !value["keys"].is_array()) {
     error = what + " must be an object with an array \"keys\"";
     return false;
   }
-  std::vector<Keyframe> keys;
+  std::vector<HermiteKey> keys;
   for (const nlohmann::json& k : value["keys"]) {
-    Keyframe key;
+    HermiteKey key;
     auto number = [&](const char* name, float& field, bool required) {
       auto it = k.is_object() ? k.find(name) : k.end();
       if (!k.is_object() || it == k.end()) {
@@ -77,7 +77,7 @@ bool AnimationCurve::FromJson(const nlohmann::json& value, const std::string& wh
     }
     keys.push_back(key);
   }
-  out = AnimationCurve(std::move(keys));
+  out = HermiteCurve(std::move(keys));
   return true;
 }
 

@@ -1,6 +1,6 @@
 // Animation curves: Hermite segments between keys, clamped ends, keys kept in time order.
 
-#include "platform/math/animation_curve.h"
+#include "platform/math/hermite_curve.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 namespace fv::platform {
 namespace {
 
-TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
-  AnimationCurve curve;
+TEST(HermiteCurveTest, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
+  HermiteCurve curve;
   // Added out of order; the key at t = 1 is replaced by the second one at t = 1.
   curve.AddKey({2, 3, 2, 0});
   curve.AddKey({0, 0, 0, 0});
@@ -26,16 +26,16 @@ TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
     EXPECT_NEAR(curve.Evaluate(c.t), c.v, 1e-5f);
   }
   // Tangents equal to the slope make a straight line.
-  const AnimationCurve line = AnimationCurve::Linear(1, 10, 3, 20);
+  const HermiteCurve line = HermiteCurve::Linear(1, 10, 3, 20);
   EXPECT_NEAR(line.Evaluate(1.5f), 12.5f, 1e-5f);
-  EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(1), 0);
-  EXPECT_FLOAT_EQ(AnimationCurve({{4, 7, 0, 0}}).Evaluate(0), 7);
+  EXPECT_FLOAT_EQ(HermiteCurve().Evaluate(1), 0);
+  EXPECT_FLOAT_EQ(HermiteCurve({{4, 7, 0, 0}}).Evaluate(0), 7);
 }
 
-TEST(AnimationCurveTest, ReadsKeysFromJsonAndRefusesMalformedOnes) {
-  AnimationCurve curve;
+TEST(HermiteCurveTest, ReadsKeysFromJsonAndRefusesMalformedOnes) {
+  HermiteCurve curve;
   std::string error;
-  ASSERT_TRUE(AnimationCurve::FromJson(nlohmann::json::parse(R"({"keys": [{"time": 1, "value": 2, "outTangent": 1},
+  ASSERT_TRUE(HermiteCurve::FromJson(nlohmann::json::parse(R"({"keys": [{"time": 1, "value": 2, "outTangent": 1},
       {"time": 0, "value": 1}]})"),
                                        "c", curve, error))
       << error;
@@ -45,7 +45,7 @@ TEST(AnimationCurveTest, ReadsKeysFromJsonAndRefusesMalformedOnes) {
                           R"({"keys": [{"time": 0, "value": true}]})"}) {
     SCOPED_TRACE(bad);
     error.clear();
-    EXPECT_FALSE(AnimationCurve::FromJson(nlohmann::json::parse(bad), "c", curve, error));
+    EXPECT_FALSE(HermiteCurve::FromJson(nlohmann::json::parse(bad), "c", curve, error));
     EXPECT_NE(error.find("c"), std::string::npos);
   }
 }
