@@ -353,6 +353,9 @@ TEST_F(AtlasLuaTest, ScriptsChangePackAndRestoreComponents) {
     local ok2, err2 = pcall(DynamicAtlasUtil.PackTexture, SceneObject.Find("Label"):GetComponent("Text"), nil, "ui", 16)
     failure2 = tostring(ok2) .. " " .. tostring(err2)
     restored = tostring(DynamicAtlasUtil.RestoreComponent(raw) == o:GetComponent("Image"))
+    local ok3, err3 = pcall(DynamicAtlasUtil.ChangeComponent, nil)
+    nothing = tostring(ok3) .. " " .. tostring(err3)
+    unrestored = tostring(DynamicAtlasUtil.RestoreComponent(nil))
   )");
   EXPECT_EQ(Global("kind"), "raw");
   EXPECT_EQ(Global("alpha"), "0.5");
@@ -361,6 +364,8 @@ TEST_F(AtlasLuaTest, ScriptsChangePackAndRestoreComponents) {
   EXPECT_NE(Global("failure").find("PackTexture => Unsupported Component Type:Text"), std::string::npos);
   EXPECT_NE(Global("failure2").find("PackTexture => Unsupported Component Type:Text"), std::string::npos);
   EXPECT_EQ(Global("restored"), "true");
+  EXPECT_NE(Global("nothing").find("PackTexture => Unsupported Component Type:null"), std::string::npos);
+  EXPECT_EQ(Global("unrestored"), "nil");
 }
 
 TEST(AtlasRegistrationTest, ContentNamesTheStoreAndTheAgents) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,11 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout.h"
+#include "platform/assets/component_factory.h"
+#include "platform/ui/widgets.h"
+#include "presentation/controls/pointer_events.h"
 #include "presentation/scene_util/scene_utilities.h"
+#include "presentation/scene_util/screen_components.h"
 #include "tests/presentation/screen_lua_fixture.h"
 
 namespace fv {
@@ -239,6 +245,52 @@ TEST(CurveAssetTest, ContentCurvesEvaluateAsHermiteSegmentsClampedOutside) {
     EXPECT_FALSE(CurveAsset::FromSettings(*bad, curve, error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+}  // namespace
+}  // namespace fv
+
+namespace fv {
+namespace {
+
+TEST(ScreenComponentFactoryTest, ContentMakesEveryScreenPieceAndResolvesItsPaths) {
+  platform::Console::SetEcho(false);
+  platform::Runtime runtime;
+  RegisterScreenComponents();
+  std::string error;
+  for (const char* name :
+       {"TextureAtlasManager", "RawImageAgent", "MeshRendererAgent", "ImageMaskHoles", "GuideMaskComponent", "Hole",
+        "HoleImage", "ButtonComponent", "NonRectangularButtonImage", "PanelFader", "BaseFader", "ProgressHandler",
+        "ProgressBarTextSetter", "ChestGraySetter", "UIGray", "SetColorGroup", "GraphicFader", "UIEventListener",
+        "UILongPress", "DragAndRaycast", "DragableInScrollRect", "UIPointerClickPassThrough", "VisibilityListener",
+        "ParticleMove", "ColliderSetter", "RotationController", "Billboard", "SpriteRendererAutoSize",
+        "CanvasAutoScale", "EmptyImage", "RewardContainer"}) {
+    SCOPED_TRACE(name);
+    error.clear();
+    EXPECT_NE(platform::ComponentFactory::Create(name, nlohmann::json::object(), error), nullptr) << error;
+  }
+  struct Bad {
+    const char* type;
+    const char* fields;
+  };
+  for (const Bad& b : {Bad{"UILongPress", R"({"startTime": "soon"})"}, Bad{"DragAndRaycast", R"({"layer": 8})"},
+                       Bad{"ParticleMove", R"({"viewRect": [0, 0, 1]})"}, Bad{"PanelFader", R"({"BounceBack": 1})"},
+                       Bad{"ButtonComponent", R"({"keepTransation": "yes"})"}}) {
+    SCOPED_TRACE(b.type);
+    error.clear();
+    EXPECT_EQ(platform::ComponentFactory::Create(b.type, nlohmann::json::parse(b.fields), error), nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+  // A path field finds its object when the component wakes.
+  SceneObject* row = SceneObject::Create("Row");
+  SceneObject* view = SceneObject::Create("View");
+  view->SetParent(row);
+  auto* scroll = view->AddComponent<platform::ScrollRect>();
+  auto made = platform::ComponentFactory::Create("DragableInScrollRect", nlohmann::json::parse(R"({"scrollRect": "View"})"),
+                                                 error);
+  ASSERT_NE(made, nullptr) << error;
+  auto* item = static_cast<DragableInScrollRect*>(row->AddComponent(std::move(made)));
+  EXPECT_EQ(item->scrollRect.Get(), scroll);
 }
 
 }  // namespace
