@@ -50,8 +50,9 @@ void SubTextureAgent::OnDestroy() { Release(); }
 
 Vector2Int RawImageAgent::GetSize() {
   auto* image = GetComponent<platform::RawImage>();
-  if (!image) return {};
-  const Rect r = image->rectTransform()->rect();
+  platform::RectTransform* rt = image ? image->rectTransform() : nullptr;
+  if (!rt) return {};
+  const Rect r = rt->rect();
   const Vector3 s = transform().localScale();
   return {static_cast<int>(r.width * s.x), static_cast<int>(r.height * s.y)};
 }
