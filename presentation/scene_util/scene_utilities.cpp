@@ -257,18 +257,22 @@ void CanvasAutoScale::Awake() {
   scaler->set_matchWidthOrHeight(MatchFor(platform::Screen::width(), platform::Screen::height()));
 }
 
-bool CurveAsset::FromSettings(const platform::SettingsAsset& asset, platform::HermiteCurve& curve,
-                              std::string& error) {
+CurveAsset::CurveAsset(const platform::SettingsAsset& source, platform::HermiteCurve curve)
+    : SettingsAsset(source.name(), "CurveAsset", source.fields()), curve(std::move(curve)) {}
+
+std::unique_ptr<CurveAsset> CurveAsset::FromSettings(const platform::SettingsAsset& asset, std::string& error) {
   if (!asset.className().empty() && asset.className() != "CurveAsset") {
     error = "'" + asset.name() + "' is a " + asset.className() + ", not a CurveAsset";
-    return false;
+    return nullptr;
   }
   auto it = asset.fields().find("curve");
   if (it == asset.fields().end()) {
     error = "CurveAsset '" + asset.name() + "' has no \"curve\"";
-    return false;
+    return nullptr;
   }
-  return platform::HermiteCurve::FromJson(*it, "CurveAsset.curve", curve, error);
+  platform::HermiteCurve curve;
+  if (!platform::HermiteCurve::FromJson(*it, "CurveAsset.curve", curve, error)) return nullptr;
+  return std::make_unique<CurveAsset>(asset, std::move(curve));
 }
 
 // ---- registration ------------------------------------------------------------------------------

@@ -152,10 +152,14 @@ class EmptyImage : public platform::MaskableGraphic {
 };
 
 // A settings asset holding one curve: {"class": "CurveAsset", "fields": {"curve": {...}}}.
-class CurveAsset {
+class CurveAsset : public platform::SettingsAsset {
  public:
-  // The curve of a loaded settings asset; false with `error` for another class or a bad curve.
-  static bool FromSettings(const platform::SettingsAsset& asset, platform::HermiteCurve& curve, std::string& error);
+  CurveAsset(const platform::SettingsAsset& source, platform::HermiteCurve curve);
+  // The curve asset of a loaded settings asset; null with `error` for another class or a bad
+  // curve.
+  static std::unique_ptr<CurveAsset> FromSettings(const platform::SettingsAsset& asset, std::string& error);
+
+  platform::HermiteCurve curve;
 };
 
 void RegisterSceneUtilityComponents();

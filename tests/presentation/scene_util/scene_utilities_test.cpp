@@ -219,8 +219,10 @@ TEST(CurveAssetTest, ContentCurvesEvaluateAsHermiteSegmentsClampedOutside) {
       {"time": 0, "value": 0}, {"time": 1, "value": 1}, {"time": 2, "value": 3, "inTangent": 2}]}}})",
                                               error);
   ASSERT_TRUE(asset) << error;
-  platform::HermiteCurve curve;
-  ASSERT_TRUE(CurveAsset::FromSettings(*asset, curve, error)) << error;
+  std::unique_ptr<CurveAsset> curveAsset = CurveAsset::FromSettings(*asset, error);
+  ASSERT_TRUE(curveAsset) << error;
+  EXPECT_EQ(curveAsset->name(), "Ease");
+  const platform::HermiteCurve& curve = curveAsset->curve;
   struct Case {
     float t, v;
   };
@@ -242,7 +244,7 @@ TEST(CurveAssetTest, ContentCurvesEvaluateAsHermiteSegmentsClampedOutside) {
     auto bad = platform::SettingsAsset::Parse("Bad", b.json, error);
     ASSERT_TRUE(bad);
     error.clear();
-    EXPECT_FALSE(CurveAsset::FromSettings(*bad, curve, error));
+    EXPECT_EQ(CurveAsset::FromSettings(*bad, error), nullptr);
     EXPECT_FALSE(error.empty());
   }
 }
