@@ -12,6 +12,7 @@
 #include "presentation/effects/effect_extension.h"
 #include "presentation/effects/effects_register.h"
 #include "presentation/scroll/scroll_components.h"
+#include "presentation/scene_util/screen_components.h"
 #include "presentation/sprite_atlas_loader.h"
 #include "presentation/widgets/widget_components.h"
 
@@ -59,6 +60,8 @@ void RegisterPresentationServices() {
   platform::LuaBindings::Add("animation", &BindAnimationComponents);
   platform::LuaBindings::Add("presentation.scroll", &BindScrollComponents);
   RegisterScrollComponents();
+  RegisterScreenComponents();
+  platform::LuaBindings::Add("screen_components", &BindScreenComponents);
   platform::RegisterSkeletonComponentTypes();
   LogosContorller::RegisterComponentType();
   UnloadSplash::RegisterComponentType();

@@ -44,6 +44,27 @@ void Mesh::set_triangles(std::vector<int> triangles) {
   ++s_Changes;
 }
 
+void Mesh::set_uv(std::vector<Vector2> uv) {
+  m_Uv = std::move(uv);
+  ++m_Version;
+  ++s_Changes;
+}
+
+void Mesh::RecalculateNormals() {
+  std::vector<Vector3> sums(m_Vertices.size(), Vector3(0, 0, 0));
+  for (std::size_t i = 0; i + 2 < m_Triangles.size(); i += 3) {
+    const int a = m_Triangles[i], b = m_Triangles[i + 1], c = m_Triangles[i + 2];
+    const Vector3 face = Vector3::Cross(m_Vertices[b] - m_Vertices[a], m_Vertices[c] - m_Vertices[a]);
+    sums[a] = sums[a] + face;
+    sums[b] = sums[b] + face;
+    sums[c] = sums[c] + face;
+  }
+  for (Vector3& n : sums) n = n.normalized();
+  m_Normals = std::move(sums);
+  ++m_Version;
+  ++s_Changes;
+}
+
 void Mesh::RecalculateBounds() {
   if (m_Vertices.empty()) {
     m_Bounds = Bounds();
@@ -63,6 +84,8 @@ void Mesh::RecalculateBounds() {
 void Mesh::Clear() {
   m_Vertices.clear();
   m_Triangles.clear();
+  m_Uv.clear();
+  m_Normals.clear();
   RecalculateBounds();
 }
 

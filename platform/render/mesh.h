@@ -1,6 +1,6 @@
 #pragma once
-// Meshes: vertices and triangles, as far as collision needs them (mesh colliders). The
-// vertex streams a renderer would also need come with the rendering work.
+// Meshes: vertices and triangles, as collision needs them (mesh colliders), and the first
+// texture coordinates and the normals, for quads built at run time.
 // Main thread only.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "platform/assets/asset.h"
 #include "platform/math/bounds.h"
+#include "platform/math/vector2.h"
 #include "platform/math/vector3.h"
 
 namespace fv::platform {
@@ -31,6 +32,12 @@ class Mesh final : public Asset {
   // The box around the vertices in the mesh's own space.
   const Bounds& bounds() const { return m_Bounds; }
   void RecalculateBounds();
+  // One per vertex (not checked against the vertex count; readers take what is there).
+  const std::vector<Vector2>& uv() const { return m_Uv; }
+  void set_uv(std::vector<Vector2> uv);
+  const std::vector<Vector3>& normals() const { return m_Normals; }
+  // Each vertex's normal: the normalised sum of its triangles' face normals.
+  void RecalculateNormals();
   void Clear();
 
   // Counts every change, so users built from the mesh (colliders) know to rebuild.
@@ -41,6 +48,8 @@ class Mesh final : public Asset {
  private:
   std::vector<Vector3> m_Vertices;
   std::vector<int> m_Triangles;
+  std::vector<Vector2> m_Uv;
+  std::vector<Vector3> m_Normals;
   Bounds m_Bounds;
   std::uint64_t m_Version = 0;
   static std::uint64_t s_Changes;
