@@ -81,18 +81,21 @@ void PanelFader::FadeOut(float duration, platform::ACTION_FLOAT finishCallback) 
   s.SetTarget(t).SetEase(platform::Ease::InSine);
 }
 
+bool CanvasGroupFade::FinishIfDue() {
+  if (m_TimePassed < m_Duration) return false;
+  m_Setup = false;
+  m_TimePassed = 0;
+  if (CanvasGroup* group = m_CanvasGroup.Get()) group->set_alpha(m_EndAlpha);
+  platform::ACTION_FLOAT callback = std::move(m_FinishCallback);
+  m_FinishCallback = nullptr;
+  if (callback) callback(0);
+  return true;
+}
+
 void PanelFader::Update() {
   if (!m_Setup) return;
+  if (FinishIfDue()) return;
   CanvasGroup* group = m_CanvasGroup.Get();
-  if (m_TimePassed >= m_Duration) {
-    m_Setup = false;
-    m_TimePassed = 0;
-    if (group) group->set_alpha(m_EndAlpha);
-    platform::ACTION_FLOAT callback = std::move(m_FinishCallback);
-    m_FinishCallback = nullptr;
-    if (callback) callback(0);
-    return;
-  }
   if (group) group->set_alpha(m_StartAlpha + (m_TimePassed / m_Duration) * (m_EndAlpha - m_StartAlpha));
   m_TimePassed += platform::Time::deltaTime();
 }
@@ -152,16 +155,8 @@ void BaseFader::FadeInFromTo(float duration, float from, float to, platform::ACT
 
 void BaseFader::Update() {
   if (!m_Setup) return;
+  if (FinishIfDue()) return;
   CanvasGroup* group = m_CanvasGroup.Get();
-  if (m_TimePassed >= m_Duration) {
-    m_Setup = false;
-    m_TimePassed = 0;
-    if (group) group->set_alpha(m_EndAlpha);
-    platform::ACTION_FLOAT callback = std::move(m_FinishCallback);
-    m_FinishCallback = nullptr;
-    if (callback) callback(0);
-    return;
-  }
   m_TimePassed = std::min(m_TimePassed + platform::Time::deltaTime(), m_Duration);
   if (group) group->set_alpha(m_StartAlpha + (m_EndAlpha - m_StartAlpha) * m_TimePassed / m_Duration);
 }

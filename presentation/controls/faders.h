@@ -32,7 +32,20 @@ class Text;
 namespace fv {
 namespace CorvinaGame {
 
-class PanelFader : public platform::Component {
+// A canvas group's alpha fade, stepped by the fader that holds it.
+class CanvasGroupFade {
+ protected:
+  // Past its duration: the end alpha, stopped, then the callback (taken out first, so a fade the
+  // callback starts survives). True when the fade ended here.
+  bool FinishIfDue();
+
+  platform::ACTION_FLOAT m_FinishCallback;
+  float m_StartAlpha = 0, m_EndAlpha = 0, m_Duration = 0, m_TimePassed = 0;
+  bool m_Setup = false;
+  platform::Ref<platform::CanvasGroup> m_CanvasGroup;
+};
+
+class PanelFader : public platform::Component, protected CanvasGroupFade {
  public:
   static constexpr float bounceTime = 0.1f;
   static constexpr float bounceScale = 1.1f;
@@ -58,13 +71,9 @@ class PanelFader : public platform::Component {
 
  private:
   void Setup(float startAlpha, float endAlpha, float duration, platform::ACTION_FLOAT finishCallback);
-  platform::ACTION_FLOAT m_FinishCallback;
-  float m_StartAlpha = 0, m_EndAlpha = 0, m_Duration = 0, m_TimePassed = 0;
-  bool m_Setup = false;
-  platform::Ref<platform::CanvasGroup> m_CanvasGroup;
 };
 
-class BaseFader : public platform::Component {
+class BaseFader : public platform::Component, protected CanvasGroupFade {
  public:
   void SetStartAlpha(float startAlpha);
   void FadeIn(float duration, platform::ACTION_FLOAT finishCallback);
@@ -84,10 +93,6 @@ class BaseFader : public platform::Component {
 
  private:
   void Setup(float startAlpha, float endAlpha, float duration, platform::ACTION_FLOAT finishCallback);
-  platform::ACTION_FLOAT m_FinishCallback;
-  float m_StartAlpha = 0, m_EndAlpha = 0, m_Duration = 0, m_TimePassed = 0;
-  bool m_Setup = false;
-  platform::Ref<platform::CanvasGroup> m_CanvasGroup;
 };
 
 class ProgressHandler : public platform::Component {
