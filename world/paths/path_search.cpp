@@ -1,6 +1,8 @@
 #include "world/paths/path_search.h"
 
 #include <algorithm>
+#include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "world/paths/way_point.h"
@@ -10,113 +12,167 @@ namespace {
 
 using platform::Vector3;
 
+struct Manhattan {
+  float operator()(const Vector3& a, const Vector3& b) const { return ManhattanDistance(a, b); }
+};
+
 constexpr std::int32_t kNoState = -1;
 constexpr std::int32_t kStartState = -2;
 
+// A node's search state is valid only when its mark is the search's own: the arrays are
+// kept between searches and never cleared. Search s marks a node 2s when it gets a state
+// and 2s + 1 once it is expanded.
 struct State {
   float cost = 0.0f;
-  float h = 0.0f;
   std::int32_t prev = kNoState;  // a node index, or kStartState
-  std::uint32_t seq = 0;
-  std::int32_t heapPos = -1;  // -1: not in open
-  bool has = false;
-  bool closed = false;
+  std::int32_t heapPos = -1;     // -1: not in open
+  std::uint32_t mark = 0;
 };
 
-// Indexed binary min-heap of node indices keyed (cost + h, append number).
+struct OpenEntry {
+  float f;
+  std::uint32_t seq;
+  std::uint32_t node;
+};
+
+// What one search needs besides the graph, reused by the next search on the same thread.
+struct Scratch {
+  std::vector<State> st;
+  std::vector<OpenEntry> heap;
+  static constexpr std::uint32_t kLastStamp = 0x7fffffff;
+  std::uint32_t stamp = 0;
+  bool busy = false;
+
+  // Starts a search over `count` nodes: every state reads as untouched.
+  void Begin(std::size_t count) {
+    if (st.size() < count) st.resize(count);
+    heap.clear();
+    if (++stamp > kLastStamp) {  // wrapped: old marks could read as current
+      std::fill(st.begin(), st.end(), State{});
+      stamp = 1;
+    }
+  }
+  void Ensure(std::size_t count) {
+    if (st.size() < count) st.resize(count);
+  }
+};
+
+// A 4-ary min-heap of node indices keyed (cost + h, append number), the key kept beside the
+// index so comparisons stay in the heap's own memory; decrease-key through `heapPos`. The
+// key is a strict order, so the minimum (the node expanded next) does not depend on the
+// heap's shape.
 class OpenHeap {
  public:
-  explicit OpenHeap(std::vector<State>& st) : m_St(st) {}
+  explicit OpenHeap(Scratch& s) : m_St(s.st), m_Heap(s.heap) {}
   bool Empty() const { return m_Heap.empty(); }
-  std::uint32_t Top() const { return m_Heap.front(); }
-  void Push(std::uint32_t n) {
-    m_St[n].heapPos = static_cast<std::int32_t>(m_Heap.size());
-    m_Heap.push_back(n);
+  std::uint32_t Top() const { return m_Heap.front().node; }
+  void Push(std::uint32_t n, float f, std::uint32_t seq) {
+    m_Heap.push_back({f, seq, n});
     Up(m_Heap.size() - 1);
   }
   void PopTop() {
-    m_St[m_Heap.front()].heapPos = -1;
-    const std::uint32_t last = m_Heap.back();
+    m_St[m_Heap.front().node].heapPos = -1;
+    const OpenEntry last = m_Heap.back();
     m_Heap.pop_back();
     if (m_Heap.empty()) return;
-    m_Heap.front() = last;
-    m_St[last].heapPos = 0;
-    Down(0);
+    Down(0, last);
   }
-  void Decreased(std::uint32_t n) { Up(static_cast<std::size_t>(m_St[n].heapPos)); }
+  void Decreased(std::uint32_t n, float f) {
+    const auto i = static_cast<std::size_t>(m_St[n].heapPos);
+    m_Heap[i].f = f;
+    Up(i);
+  }
 
  private:
-  bool Less(std::uint32_t a, std::uint32_t b) const {
-    const float fa = m_St[a].cost + m_St[a].h;
-    const float fb = m_St[b].cost + m_St[b].h;
-    if (fa < fb) return true;
-    if (fb < fa) return false;
-    return m_St[a].seq < m_St[b].seq;
+  static constexpr std::size_t kArity = 4;
+  static bool Less(const OpenEntry& a, const OpenEntry& b) {
+    if (a.f < b.f) return true;
+    if (b.f < a.f) return false;
+    return a.seq < b.seq;
   }
-  void Place(std::size_t i, std::uint32_t n) {
-    m_Heap[i] = n;
-    m_St[n].heapPos = static_cast<std::int32_t>(i);
+  void Place(std::size_t i, const OpenEntry& e) {
+    m_Heap[i] = e;
+    m_St[e.node].heapPos = static_cast<std::int32_t>(i);
   }
   void Up(std::size_t i) {
-    const std::uint32_t n = m_Heap[i];
+    const OpenEntry e = m_Heap[i];
     while (i > 0) {
-      const std::size_t parent = (i - 1) / 2;
-      if (!Less(n, m_Heap[parent])) break;
+      const std::size_t parent = (i - 1) / kArity;
+      if (!Less(e, m_Heap[parent])) break;
       Place(i, m_Heap[parent]);
       i = parent;
     }
-    Place(i, n);
+    Place(i, e);
   }
-  void Down(std::size_t i) {
-    const std::uint32_t n = m_Heap[i];
+  void Down(std::size_t i, const OpenEntry& e) {
     const std::size_t size = m_Heap.size();
     for (;;) {
-      std::size_t child = 2 * i + 1;
-      if (child >= size) break;
-      if (child + 1 < size && Less(m_Heap[child + 1], m_Heap[child])) ++child;
-      if (!Less(m_Heap[child], n)) break;
+      const std::size_t first = kArity * i + 1;
+      if (first >= size) break;
+      const std::size_t last = std::min(first + kArity, size);
+      std::size_t child = first;
+      for (std::size_t c = first + 1; c < last; ++c) {
+        if (Less(m_Heap[c], m_Heap[child])) child = c;
+      }
+      if (!Less(m_Heap[child], e)) break;
       Place(i, m_Heap[child]);
       i = child;
     }
-    Place(i, n);
+    Place(i, e);
   }
   std::vector<State>& m_St;
-  std::vector<std::uint32_t> m_Heap;
+  std::vector<OpenEntry>& m_Heap;
 };
 
-// G: Count(), Pos(i), Passable(i), Links(i, out) -> false when reading failed.
-template <class G>
-SearchResult Run(G& g, std::uint32_t start, std::int64_t target, const Vector3& targetPos,
-                 float maxVerticalDist) {
+// G: Count(), Pos(i), Passable(i), Links(i, span&) -> false when reading failed,
+// Length(i, k, Pos(i), Pos(link k of i)): the link's length, Vector3::Distance of the two.
+template <class G, class H>
+SearchResult Run(G& g, Scratch& scratch, std::uint32_t start, std::int64_t target,
+                 const Vector3& targetPos, float maxVerticalDist, H estimate) {
   SearchResult result;
-  std::vector<State> st(g.Count());
-  auto ensure = [&] {
-    if (st.size() < g.Count()) st.resize(g.Count());
-  };
-  OpenHeap open(st);
+  scratch.Begin(g.Count());
+  const std::uint32_t seenMark = scratch.stamp * 2;
+  const std::uint32_t closedMark = seenMark + 1;
+  std::vector<State>& st = scratch.st;
+  OpenHeap open(scratch);
   std::uint32_t seq = 0;
-  std::vector<std::uint32_t> links;
+  std::span<const std::uint32_t> links;
   const Vector3 startPos = g.Pos(start);
+
+  // First touch in this search: the state left by an earlier search reads as empty.
+  auto touch = [&](std::uint32_t n) -> State& {
+    State& s = st[n];
+    if ((s.mark | 1) != closedMark) {
+      s.mark = seenMark;
+      s.heapPos = -1;
+    }
+    return s;
+  };
 
   // The start's own neighbours skip the passability and height tests.
   if (!g.Links(start, links)) return result;
-  ensure();
-  for (std::uint32_t n : links) {
-    State& s = st[n];
-    s.has = true;
+  scratch.Ensure(g.Count());
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    const std::uint32_t n = links[k];
+    State& s = touch(n);
     s.prev = kStartState;
-    s.cost = 0.0f + Vector3::Distance(startPos, g.Pos(n));
-    s.h = ManhattanDistance(g.Pos(n), targetPos);
-    s.seq = seq++;
-    open.Push(n);
+    s.cost = 0.0f + g.Length(start, k, startPos, g.Pos(n));
+    open.Push(n, s.cost + estimate(g.Pos(n), targetPos), seq++);
   }
-  st[start].closed = true;
+  touch(start).mark = closedMark;
 
   while (!open.Empty()) {
     const std::uint32_t best = open.Top();
+    ++result.expanded;
     if (static_cast<std::int64_t>(best) == target) {
       result.found = true;
       result.cost = st[best].cost;
+      std::size_t length = 1;
+      for (std::int32_t at = static_cast<std::int32_t>(best); at != kStartState;
+           at = st[static_cast<std::size_t>(at)].prev) {
+        ++length;
+      }
+      result.points.reserve(length);
       std::int32_t at = static_cast<std::int32_t>(best);
       while (at != kStartState) {
         result.points.push_back(g.Pos(static_cast<std::uint32_t>(at)));
@@ -126,33 +182,30 @@ SearchResult Run(G& g, std::uint32_t start, std::int64_t target, const Vector3& 
       std::reverse(result.points.begin(), result.points.end());
       return result;
     }
-    st[best].closed = true;
+    st[best].mark = closedMark;
     open.PopTop();
     if (!g.Links(best, links)) return result;
-    ensure();
+    scratch.Ensure(g.Count());
     const Vector3 bestPos = g.Pos(best);
-    for (std::uint32_t n : links) {
-      if (!g.Passable(n) || st[n].closed) continue;
+    const float pCost = st[best].cost;
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      const std::uint32_t n = links[k];
+      if (!g.Passable(n) || st[n].mark == closedMark) continue;
       const Vector3 nPos = g.Pos(n);
       if (std::fabs(bestPos.y - nPos.y) > maxVerticalDist) continue;
-      State& s = st[n];
-      const float pCost = st[best].cost;
-      if (!s.has) {
-        s.has = true;
+      const bool fresh = st[n].mark != seenMark;
+      State& s = touch(n);
+      // The length is the same both ways round (the differences only change sign).
+      const float through = pCost + g.Length(best, k, bestPos, nPos);
+      if (fresh) {
         s.prev = static_cast<std::int32_t>(best);
-        s.cost = pCost + Vector3::Distance(bestPos, nPos);
-        s.h = ManhattanDistance(nPos, targetPos);
+        s.cost = through;
       }
-      if (s.heapPos < 0) {
-        s.seq = seq++;
-        open.Push(n);
-      }
-      if (s.cost > pCost + Vector3::Distance(nPos, bestPos)) {
-        if (s.prev != static_cast<std::int32_t>(best)) {
-          s.prev = static_cast<std::int32_t>(best);
-          s.cost = pCost + Vector3::Distance(bestPos, nPos);
-          open.Decreased(n);
-        }
+      if (s.heapPos < 0) open.Push(n, s.cost + estimate(nPos, targetPos), seq++);
+      if (s.cost > through && s.prev != static_cast<std::int32_t>(best)) {
+        s.prev = static_cast<std::int32_t>(best);
+        s.cost = through;
+        open.Decreased(n, s.cost + estimate(nPos, targetPos));
       }
     }
   }
@@ -164,9 +217,13 @@ struct SnapshotGraph {
   std::size_t Count() const { return g.Count(); }
   const Vector3& Pos(std::uint32_t i) const { return g.position[i]; }
   bool Passable(std::uint32_t i) const { return g.passable[i] != 0; }
-  bool Links(std::uint32_t i, std::vector<std::uint32_t>& out) const {
-    out.assign(g.links.begin() + g.linkBegin[i], g.links.begin() + g.linkBegin[i + 1]);
+  bool Links(std::uint32_t i, std::span<const std::uint32_t>& out) const {
+    out = std::span<const std::uint32_t>(g.links).subspan(g.linkBegin[i],
+                                                          g.linkBegin[i + 1] - g.linkBegin[i]);
     return true;
+  }
+  float Length(std::uint32_t i, std::size_t k, const Vector3&, const Vector3&) const {
+    return g.length[g.linkBegin[i] + k];
   }
 };
 
@@ -191,8 +248,14 @@ struct LiveGraph {
     }
     return it->second;
   }
-  bool Links(std::uint32_t i, std::vector<std::uint32_t>& out) {
-    out.clear();
+  static float Length(std::uint32_t, std::size_t, const Vector3& a, const Vector3& b) {
+    return Vector3::Distance(a, b);
+  }
+  std::vector<std::uint32_t> linkBuffer;
+  bool Links(std::uint32_t i, std::span<const std::uint32_t>& out) {
+    std::vector<std::uint32_t>& links = linkBuffer;
+    links.clear();
+    out = {};
     const NodeList next = nodes[i]->NextNodes();
     if (!nodes[i]->Healthy()) return false;
     for (const NodePtr& n : next) {
@@ -200,11 +263,30 @@ struct LiveGraph {
       const std::uint32_t k = Intern(n);
       if (failed) return false;
       // Links form a set: a repeated entry keeps its first place.
-      if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+      if (std::find(links.begin(), links.end(), k) == links.end()) links.push_back(k);
     }
+    out = links;
     return true;
   }
 };
+
+// The thread's kept scratch, or a fresh one when a search runs inside another on the same
+// thread (a script node's method may start one).
+template <class F>
+SearchResult WithScratch(F&& search) {
+  // Grows to the largest graph this thread searched; a worker keeps it for its life.
+  thread_local Scratch kept;
+  if (kept.busy) {
+    Scratch local;
+    return search(local);
+  }
+  kept.busy = true;
+  struct Release {
+    Scratch& s;
+    ~Release() { s.busy = false; }
+  } release{kept};
+  return search(kept);
+}
 
 }  // namespace
 
@@ -213,15 +295,25 @@ std::shared_ptr<const GraphSnapshot> GraphSnapshot::Build(const INode& start,
   if (!start.IsNative()) return nullptr;
   auto snap = std::make_shared<GraphSnapshot>();
   snap->generation = generation;
+  // Waypoints are numbered by their registry slot: no hashing on the main thread.
+  std::vector<std::uint32_t>& at = snap->bySlot;
+  at.assign(WayPoint::LiveCount(), 0);
   std::vector<const WayPoint*> order;
   auto add = [&](const INode* n) {
-    auto [it, added] = snap->index.emplace(n, static_cast<std::uint32_t>(order.size()));
-    if (added) order.push_back(static_cast<const WayPoint*>(n));
-    return it->second;
+    const auto* w = static_cast<const WayPoint*>(n);
+    std::uint32_t& k = at[w->Slot()];
+    if (k == 0) {
+      order.push_back(w);
+      k = static_cast<std::uint32_t>(order.size());
+    }
+    return k - 1;
   };
   add(&start);
+  std::size_t linkCount = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    for (const NodePtr& n : order[i]->next()) {
+    const NodeList& next = order[i]->next();
+    linkCount += next.size();
+    for (const NodePtr& n : next) {
       if (!n->IsNative()) return nullptr;
       add(n.get());
     }
@@ -229,21 +321,48 @@ std::shared_ptr<const GraphSnapshot> GraphSnapshot::Build(const INode& start,
   const std::size_t count = order.size();
   snap->position.reserve(count);
   snap->passable.reserve(count);
+  snap->node.reserve(count);
   snap->linkBegin.reserve(count + 1);
+  snap->links.reserve(linkCount);
+  snap->length.reserve(linkCount);
   for (const WayPoint* w : order) {
     snap->position.push_back(w->Position());
     snap->passable.push_back(w->Passable() ? 1 : 0);
+    snap->node.push_back(w);
     snap->linkBegin.push_back(static_cast<std::uint32_t>(snap->links.size()));
-    for (const NodePtr& n : w->next()) snap->links.push_back(snap->index.at(n.get()));
+    for (const NodePtr& n : w->next())
+      snap->links.push_back(at[static_cast<const WayPoint*>(n.get())->Slot()] - 1);
   }
   snap->linkBegin.push_back(static_cast<std::uint32_t>(snap->links.size()));
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::uint32_t k = snap->linkBegin[i]; k < snap->linkBegin[i + 1]; ++k) {
+      snap->length.push_back(
+          platform::Vector3::Distance(snap->position[i], snap->position[snap->links[k]]));
+    }
+  }
   return snap;
 }
 
+std::int64_t GraphSnapshot::Find(const INode* n) const {
+  if (!n || !n->IsNative()) return -1;
+  const std::size_t slot = static_cast<const WayPoint*>(n)->Slot();
+  if (slot >= bySlot.size() || bySlot[slot] == 0) return -1;
+  const std::uint32_t k = bySlot[slot] - 1;
+  // A slot may have passed to another waypoint since the build.
+  return node[k] == n ? static_cast<std::int64_t>(k) : -1;
+}
+
 SearchResult SearchSnapshot(const GraphSnapshot& graph, std::uint32_t start, std::int64_t target,
-                            const platform::Vector3& targetPosition, float maxVerticalDist) {
+                            const platform::Vector3& targetPosition, float maxVerticalDist,
+                            Estimate estimate) {
   SnapshotGraph g{graph};
-  return Run(g, start, target, targetPosition, maxVerticalDist);
+  return WithScratch([&](Scratch& scratch) {
+    if (estimate == Estimate::Euclidean) {
+      return Run(g, scratch, start, target, targetPosition, maxVerticalDist,
+                 [](const Vector3& a, const Vector3& b) { return Vector3::Distance(a, b); });
+    }
+    return Run(g, scratch, start, target, targetPosition, maxVerticalDist, Manhattan{});
+  });
 }
 
 SearchResult SearchLive(const NodePtr& start, const NodePtr& target, float maxVerticalDist) {
@@ -252,7 +371,9 @@ SearchResult SearchLive(const NodePtr& start, const NodePtr& target, float maxVe
   const std::uint32_t t = g.Intern(target);
   if (g.failed) return {};
   const platform::Vector3 targetPos = g.Pos(t);
-  SearchResult r = Run(g, s, t, targetPos, maxVerticalDist);
+  SearchResult r = WithScratch([&](Scratch& scratch) {
+    return Run(g, scratch, s, t, targetPos, maxVerticalDist, Manhattan{});
+  });
   if (g.failed) return {};
   return r;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/console.h"
@@ -133,22 +132,23 @@ std::size_t WayPoint::LiveCount() {
 
 std::size_t WayPoint::Collect() {
   // Trial deletion: a node is held from outside when it has more owners than links from
-  // other waypoints; everything reachable from such a node lives.
+  // other waypoints; everything reachable from such a node lives. Nodes are numbered by
+  // their registry slot, and the buffers are kept: this runs every frame.
   std::vector<WayPoint*>& live = Registry();
   if (live.empty()) return 0;
-  std::unordered_map<const INode*, std::size_t> slot;
-  slot.reserve(live.size());
-  for (std::size_t i = 0; i < live.size(); ++i) slot.emplace(live[i], i);
-  std::vector<long> internal(live.size(), 0);
+  static std::vector<long> internal;
+  static std::vector<char> marked;
+  static std::vector<std::size_t> stack;
+  const std::size_t count = live.size();
+  internal.assign(count, 0);
+  marked.assign(count, 0);
+  auto slotOf = [](const NodePtr& n) { return static_cast<const WayPoint*>(n.get())->m_Slot; };
   for (WayPoint* w : live) {
     for (const NodePtr& n : w->m_Next) {
-      auto it = slot.find(n.get());
-      if (it != slot.end()) ++internal[it->second];
+      if (n->IsNative()) ++internal[slotOf(n)];
     }
   }
-  std::vector<char> marked(live.size(), 0);
-  std::vector<std::size_t> stack;
-  for (std::size_t i = 0; i < live.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const long owners = live[i]->weak_from_this().use_count();
     if (owners > internal[i] || owners == 0) {
       marked[i] = 1;
@@ -159,24 +159,25 @@ std::size_t WayPoint::Collect() {
     const std::size_t i = stack.back();
     stack.pop_back();
     for (const NodePtr& n : live[i]->m_Next) {
-      auto it = slot.find(n.get());
-      if (it != slot.end() && !marked[it->second]) {
-        marked[it->second] = 1;
-        stack.push_back(it->second);
+      if (!n->IsNative()) continue;
+      const std::size_t k = slotOf(n);
+      if (!marked[k]) {
+        marked[k] = 1;
+        stack.push_back(k);
       }
     }
   }
   std::vector<NodeList> garbage;
-  for (std::size_t i = 0; i < live.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (!marked[i]) {
       garbage.push_back(std::move(live[i]->m_Next));
       live[i]->m_Next.clear();
     }
   }
-  const std::size_t count = garbage.size();
-  if (count) Bump();
+  const std::size_t freed = garbage.size();
+  if (freed) Bump();
   garbage.clear();  // the destructors edit the registry: after the walk
-  return count;
+  return freed;
 }
 
 }  // namespace fv::pathfinding

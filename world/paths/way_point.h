@@ -50,6 +50,9 @@ class WayPoint : public INode, public std::enable_shared_from_this<WayPoint> {
   static std::uint64_t Generation();
   // Live waypoints.
   static std::size_t LiveCount();
+  // This waypoint's place among the live ones (0 .. LiveCount() - 1); changes only when a
+  // waypoint is destroyed, which bumps the generation.
+  std::size_t Slot() const { return m_Slot; }
   // Frees every waypoint that no one outside the graph holds (not reachable from a held
   // node) by clearing its links. Returns how many were cut loose. Main thread.
   static std::size_t Collect();

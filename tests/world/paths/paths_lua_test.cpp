@@ -88,6 +88,41 @@ TEST_F(PathsLua, ScriptNodesAreSearchedOnTheMainThread) {
   )");
 }
 
+// A script node may start a search of its own while it is being read: the inner search
+// gets its own working state and both results come out whole.
+TEST_F(PathsLua, SearchStartedInsideAScriptNodeRead) {
+  Run(R"(
+    local function node(x)
+      local n = { pos = Vector3(x, 0, 0), links = {} }
+      function n:Position() return self.pos end
+      function n:NextNodes() return self.links end
+      return n
+    end
+    local p, q, r = node(0), node(1), node(2)
+    p.links = { q }
+    q.links = { r }
+    -- The outer search reads b while x still waits in its open list; b leads nowhere.
+    local a, b, x, c = node(10), node(11), node(10), node(13)
+    x.pos = Vector3(10, 0, 1)
+    a.links = { b, x }
+    x.links = { c }
+    function b:NextNodes()
+      if not started then
+        started = true
+        Pathfinding.Astar():SearchPath(p, r, 1, function(points) inner = points end)
+      end
+      return {}
+    end
+    Pathfinding.Astar():SearchPath(a, c, 1, function(points) outer = points end)
+  )");
+  Frame();
+  Run(R"(
+    assert(inner.Count == 3 and inner:GetItem(2) == Vector3(2, 0, 0))
+    assert(outer and outer.Count == 3, 'the outer search lost its open list')
+    assert(outer:GetItem(1) == Vector3(10, 0, 1) and outer:GetItem(2) == Vector3(13, 0, 0))
+  )");
+}
+
 TEST_F(PathsLua, BadInput) {
   struct Case {
     const char* name;

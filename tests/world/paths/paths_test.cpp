@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -330,6 +331,56 @@ TEST_F(Paths, HeapSearchMatchesTheLiteralForm) {
   // Both outcomes are well represented.
   EXPECT_GT(found, 300);
   EXPECT_LT(found, 1700);
+}
+
+// With links in every direction the Manhattan estimate can overshoot and miss the
+// shortest path; the Euclidean one never does (checked against a plain shortest-path scan).
+TEST_F(Paths, EuclideanEstimateFindsShortestPaths) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(0, 50);
+  int longerWithManhattan = 0;
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::shared_ptr<WayPoint>> nodes;
+    for (int i = 0; i < 60; ++i) nodes.push_back(WayPoint::Create({coord(rng), 0, coord(rng)}));
+    std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t j = pick(rng);
+        if (j == i) continue;
+        nodes[i]->AddNeighbour(nodes[j]);
+        nodes[j]->AddNeighbour(nodes[i]);
+      }
+    }
+    auto snap = GraphSnapshot::Build(*nodes[0], WayPoint::Generation());
+    ASSERT_TRUE(snap);
+    const std::size_t n = snap->Count();
+    std::vector<double> dist(n, 1e30);
+    std::vector<char> done(n, 0);
+    dist[0] = 0;
+    for (std::size_t step = 0; step < n; ++step) {
+      std::size_t u = n;
+      for (std::size_t v = 0; v < n; ++v) {
+        if (!done[v] && (u == n || dist[v] < dist[u])) u = v;
+      }
+      done[u] = 1;
+      for (std::uint32_t k = snap->linkBegin[u]; k < snap->linkBegin[u + 1]; ++k) {
+        const std::uint32_t v = snap->links[k];
+        dist[v] =
+            std::min(dist[v], dist[u] + Vector3::Distance(snap->position[u], snap->position[v]));
+      }
+    }
+    const std::uint32_t target = static_cast<std::uint32_t>(n - 1);
+    const Vector3 targetPos = snap->position[target];
+    const SearchResult euclid =
+        SearchSnapshot(*snap, 0, target, targetPos, 1e30f, Estimate::Euclidean);
+    const SearchResult manhattan = SearchSnapshot(*snap, 0, target, targetPos, 1e30f);
+    ASSERT_TRUE(euclid.found);
+    EXPECT_NEAR(euclid.cost, dist[target], 1e-4 * dist[target]);
+    if (manhattan.cost > dist[target] * (1 + 1e-4)) ++longerWithManhattan;
+    for (auto& w : nodes) w->ClearNeighbours();
+  }
+  EXPECT_GT(longerWithManhattan, 0);
 }
 
 TEST_F(Paths, DroppedTwoWayGridIsReclaimed) {
