@@ -23,6 +23,8 @@ packages=(
   libxml2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # the path search's benchmark peer (A* of the Boost Graph Library, header-only)
+  libboost-graph-dev
   curl lua5.4 lua-cjson
 )
 
