@@ -264,6 +264,9 @@ PhysicsWorld::PhysicsWorld() {
   m_Filter = std::make_unique<LayerFilter>(*this);
   m_World.getPairCache()->setOverlapFilterCallback(m_Filter.get());
   m_World.setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
+  // A step refreshes the bounds of moving bodies only; colliders refresh their own when
+  // their pose changes (SyncCollider), so a still town costs nothing per step.
+  m_World.setForceUpdateAllAabbs(false);
   m_Scratch.reserve(64);
   m_Hook = FrameHooks::Add(FramePhase::FixedStep, [this] { Step(Time::fixedDeltaTime()); });
 }
@@ -352,6 +355,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   ColliderNative& n = *c.m_Native;
   const Transform& t = c.transform();
   const Matrix4x4& m = t.localToWorldMatrix();
+  n.seenStamp = t.worldStamp();
   auto* meshCollider = dynamic_cast<MeshCollider*>(&c);
   const bool meshChanged = meshCollider && (meshCollider->sharedMesh() != n.builtMesh ||
                                             (n.builtMesh && n.builtMesh->version() != n.meshVersion));
@@ -386,6 +390,8 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     n.inWorld = false;
   }
   if (!n.inWorld) {
+    // Never simulated, so never active: the step leaves its bounds alone.
+    n.object.setActivationState(ISLAND_SLEEPING);
     // Carried colliders are seen by queries only; the body collides for them.
     m_World.addCollisionObject(&n.object, group, group == kStaticGroup ? (kBodyGroup | kQueryGroup) : kQueryGroup);
     n.inWorld = true;
@@ -459,10 +465,20 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
   }
 }
 
-void PhysicsWorld::Sync() {
-  if (!m_Dirty && Transform::changeCount() == m_SeenChange && Mesh::changeCount() == m_SeenMeshChange) return;
-  // Colliders first: a body is built from its colliders' state.
-  for (Collider* c : m_Colliders) SyncCollider(*c);
+void PhysicsWorld::Sync(bool bodiesMoved) {
+  if (!bodiesMoved && !m_Dirty && Transform::changeCount() == m_SeenChange &&
+      Mesh::changeCount() == m_SeenMeshChange) {
+    return;
+  }
+  // Colliders first: a body is built from its colliders' state. When only poses changed
+  // (any other change marks the world dirty), a collider whose world pose kept its stamp
+  // is as it was: a moving camera does not resync a still town.
+  const bool onlyPoses = !m_Dirty && Mesh::changeCount() == m_SeenMeshChange;
+  for (Collider* c : m_Colliders) {
+    const ColliderNative& n = *c->m_Native;
+    if (onlyPoses && n.hasPose && !n.shapeDirty && n.seenStamp == c->transform().worldStamp()) continue;
+    SyncCollider(*c);
+  }
   for (Rigidbody* b : m_Bodies) SyncBody(*b);
   m_Dirty = false;
   m_SeenChange = Transform::changeCount();
@@ -500,8 +516,7 @@ void PhysicsWorld::Step(float seconds) {
     n.writtenPosition = t.position();
     n.writtenRotation = t.rotation();
   }
-  m_Dirty = true;
-  Sync();
+  Sync(/*bodiesMoved=*/true);
   ContactPass();
 }
 

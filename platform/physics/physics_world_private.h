@@ -46,6 +46,7 @@ struct ColliderNative {
   bool shapeDirty = true;
   bool hasPose = false;
   Matrix4x4 seenMatrix;  // the transform's world matrix at the last sync
+  std::uint64_t seenStamp = 0;  // the transform's world stamp at the last sync
   Vector3 builtScale;
   std::uint64_t meshVersion = 0;
   const Mesh* builtMesh = nullptr;
@@ -96,7 +97,9 @@ class PhysicsWorld {
   void Unlist(Rigidbody& b);
   void MarkDirty() { m_Dirty = true; }
 
-  void Sync();
+  // Mirrors what changed into Bullet. `bodiesMoved`: after a step, every body is synced
+  // again even when no transform changed.
+  void Sync(bool bodiesMoved = false);
   void Step(float seconds);
 
   // All hits of the ray (unsorted) into `out`; false when the input gives no query.

@@ -257,6 +257,32 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransformsAndState) {
   EXPECT_FALSE(Physics::Raycast(ray, hit));
 }
 
+// Only poses changed: colliders whose world pose did not change are not resynced, and a
+// move two levels up still reaches the collider, every time.
+TEST_F(PhysicsTest, PoseChangesReachNestedColliders) {
+  BoxCollider* box = Box("box", {0, 0, 5});
+  SceneObject* top = SceneObject::Create("top");
+  SceneObject* mid = SceneObject::Create("mid");
+  mid->SetParent(top);
+  box->sceneObject().SetParent(mid);
+  SceneObject* camera = SceneObject::Create("camera");
+  const Ray ray({0, 0, 0}, {0, 0, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(ray, hit));
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    camera->transform().set_position({static_cast<float>(step), 0, 0});  // unrelated
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_NEAR(4.5f, hit.distance, 1e-4f);
+    top->transform().set_position({0, 0, static_cast<float>(step)});
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_NEAR(4.5f + static_cast<float>(step), hit.distance, 1e-4f);
+    top->transform().set_position({0, 0, 0});
+  }
+  mid->transform().set_position({20, 0, 0});
+  EXPECT_FALSE(Physics::Raycast(ray, hit));
+}
+
 TEST_F(PhysicsTest, ShapesAndRaysFromInside) {
   SceneObject* ball = SceneObject::Create("ball");
   ball->transform().set_position({0, 0, 10});
