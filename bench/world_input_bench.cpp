@@ -3,6 +3,7 @@
 //   BM_InputManagerDragFrame/<layout>: InputManager.Update during a drag (record Reset, touch
 //   reading, Check with its 10-hit ray cast and the sort, the inertia step, a native dragging
 //   listener) over 1,000 box colliders and the ground.
+//   BM_WholeDragFrame/<layout>: the frame around it (touch read, fixed physics step, manager).
 //   BM_BareRaycast/<layout>: Physics::RaycastNonAlloc of the same ray into a buffer of 10.
 //
 // Layouts: 0 "stacked", every collider under the pointer (the buffer fills, the ray meets all
@@ -124,6 +125,30 @@ void BM_InputManagerDragFrame(benchmark::State& state) {
   mgr->Destroy();
 }
 
+// The whole frame around it: the touch read, the frame's fixed physics step (the camera
+// moved, the town did not) and the manager's step.
+void BM_WholeDragFrame(benchmark::State& state) {
+  MapScene scene(static_cast<int>(state.range(0)));
+  std::shared_ptr<InputManager> mgr = InputManager::Instance();
+  mgr->Awake();
+  mgr->AddDragListener([](CustomInput*) {}, [](CustomInput*) {}, [](CustomInput*) {});
+  float x = 30;
+  Input::QueueTouch(0, TouchPhase::Began, {x, 50});
+  scene.runtime.Step();
+  mgr->Update();
+  for (auto _ : state) {
+    x = x >= 70 ? 30 : x + 0.5f;
+    Input::QueueTouch(0, TouchPhase::Moved, {x, 50});
+    scene.runtime.Step();
+    mgr->Update();
+  }
+  SetLayoutLabel(state);
+  Input::QueueTouch(0, TouchPhase::Ended, {x, 50});
+  scene.runtime.Step();
+  mgr->Update();
+  mgr->Destroy();
+}
+
 void BM_BareRaycast(benchmark::State& state) {
   MapScene scene(static_cast<int>(state.range(0)));
   float x = 30;
@@ -142,6 +167,7 @@ void BM_BareRaycast(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InputManagerDragFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeDragFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareRaycast)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
