@@ -294,6 +294,7 @@ TEST_F(ComponentTest, ManagerIntervals) {
     ASSERT_NE(BehaviourManager::instance(), nullptr);
     BehaviourManager::instance()->set_updateInterval(c.type);
     BehaviourManager::instance()->set_updateIntervalSeconds(c.seconds);
+    BehaviourManager::instance()->Tick();  // A starts, whatever the interval
     runtime.Step();
     Rec().Take();
     Rec().lateUpdates = Rec().fixedUpdates = 0;

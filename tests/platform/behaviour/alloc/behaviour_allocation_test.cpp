@@ -15,12 +15,13 @@ namespace {
 class Toggle : public ActionTask {
  public:
   TaskStatus OnUpdate() override { return (++m_Calls % 2) ? TaskStatus::Running : TaskStatus::Success; }
-  void OnLateUpdate() override { ++m_Calls; }
+  void OnLateUpdate() override { ++m_Late; }
   float GetPriority() override { return static_cast<float>(m_Calls % 3); }
   float GetUtility() override { return static_cast<float>(m_Calls % 5); }
 
  private:
   int m_Calls = 0;
+  int m_Late = 0;
 };
 
 class Yes : public ConditionalTask {};
