@@ -427,3 +427,52 @@ TEST_F(BehaviourTasks, ContentFieldsAndCopies) {
 
 }  // namespace
 }  // namespace fv::behaviour_tasks::test
+
+namespace fv::behaviour_tasks::test {
+namespace {
+
+// The runtime's own members as scripts use them: a tree set from text, manual ticks, the
+// completion event, pausing and the manager's interval.
+TEST_F(BehaviourTasks, TheRuntimeFromScripts) {
+  Lua(kFacade);
+  Place(kTree);
+  Lua(R"(
+    ends = {}
+    tree.OnBehaviorEnd:Add(function(s) ends[#ends + 1] = s end)
+    assert(tree:SetTreeText('{"root": {"type": "Sequence", "children": [' ..
+      '{"type": "BDLuaAction", "name": "one", "fields": {"actionName": "one"}},' ..
+      '{"type": "BDLuaAction", "name": "two", "fields": {"actionName": "two"}}]}}'))
+    assert(not tree:SetTreeText('{"root": {"type": "Nope"}}'))
+    assert(BehaviourManager.instance == nil and tree.TaskCount == 0)
+    tree:EnableBehavior()
+    local m = BehaviourManager.instance
+    assert(m and m.BehaviourCount == 1)
+    assert(m.updateInterval == UpdateIntervalType.SpecifySeconds and m.updateIntervalSeconds == 0.5)
+    m.updateInterval = UpdateIntervalType.Manual
+    assert(tree.TaskCount == 3 and tree.IsRunning and not tree.IsPaused)
+    local one = tree:TaskAt(1)
+    assert(one.actionName == 'one' and one.id == 1 and one.typeName == 'BDLuaAction')
+    assert(one.Owner == tree and one.gameObject == cat and tree:TaskAt(0).typeName == 'Sequence')
+    assert(tree:TaskAt(3) == nil and tree:TaskAt(-1) == nil and tree:FindTask('none') == nil)
+    answers.two = TaskStatus.Running
+    assert(tree:Tick() == TaskStatus.Running and one.status == TaskStatus.Success)
+    assert(tree:FindTask('two').status == TaskStatus.Running)
+    tree:DisableBehavior(true)
+    assert(tree.IsPaused and tree:Tick() == TaskStatus.Running)
+    tree:EnableBehavior()
+    answers.two = TaskStatus.Failure
+    m:Tick()
+    assert(#ends == 1 and ends[1] == TaskStatus.Failure and tree.ExecutionStatus == TaskStatus.Failure)
+    assert(m.BehaviourCount == 0 and not tree.IsRunning)
+  )");
+  EXPECT_EQ(Take(),
+            "one:awake two:awake one:start one:update one:end two:start two:update "
+            "one:paused=true two:paused=true one:paused=false two:paused=false "
+            "two:update two:end one:complete two:complete");
+  EXPECT_TRUE(console.Contains("[BehaviourTree] root: unknown task type 'Nope'"));
+  Frames(3);  // manual: nothing more runs
+  EXPECT_EQ(Take(), "");
+}
+
+}  // namespace
+}  // namespace fv::behaviour_tasks::test
