@@ -1,8 +1,8 @@
 #pragma once
 // The component that runs a tree on its object, and the manager that ticks the trees.
 //
-// A component holds a tree asset (set in code, or from content: the text asset at
-// "treeAsset" or the tree itself at "tree") and makes its own tasks from it when it first
+// A component holds a tree asset (set in code, or from content: the built-in text resource
+// at "treeAsset" or the tree itself at "tree") and makes its own tasks from it when it first
 // starts. `EnableBehavior` starts the tree (or resumes a paused one) and hands it to the
 // manager, made on first use on an object of its own; `DisableBehavior(pause)` pauses it
 // (`OnPause`) or stops it. Turning the component on starts the tree when
@@ -42,7 +42,8 @@ class BehaviourComponent : public Component {
   bool restartWhenComplete = false;
   bool resetValuesOnRestart = false;
   std::string behaviorName;
-  // Content: the text asset holding the tree, loaded on first start when no tree is set.
+  // Content: the resource path of the text resource holding the tree, loaded on first start
+  // when no tree is set.
   std::string treeAsset;
 
   // Replaces the tree (a running one is stopped first); its tasks are made on next start.

@@ -6,6 +6,8 @@
 
 #include "engine/lua/lua_script_mgr.h"
 #include "platform/assets/component_factory.h"
+#include "platform/assets/resources.h"
+#include "platform/assets/text_asset.h"
 #include "platform/behaviour/behaviour_component.h"
 #include "platform/behaviour/tree_asset.h"
 #include "platform/core/console.h"
@@ -98,11 +100,12 @@ class BehaviourTasks : public ::testing::Test {
   }
   std::string Take() { return Str("take()"); }
   // A tree component placed as content places it, switched on by the scripts.
-  BehaviourTree* Place(const std::string& tree, const std::string& extraFields = "") {
+  BehaviourTree* Place(const std::string& tree) {
+    return PlaceWith(R"({"startWhenEnabled": false, "tree": )" + tree + "}");
+  }
+  BehaviourTree* PlaceWith(const std::string& fields) {
     std::string error;
-    auto made = platform::ComponentFactory::Create(
-        "BehaviourTree", nlohmann::json::parse(R"({"startWhenEnabled": false, "tree": )" + tree + extraFields + "}"),
-        error);
+    auto made = platform::ComponentFactory::Create("BehaviourTree", nlohmann::json::parse(fields), error);
     EXPECT_TRUE(made) << error;
     auto* b = static_cast<BehaviourTree*>(host->AddComponent(std::move(made)));
     mgr->Env().SetGlobal<platform::SceneObject*>("cat", host);
@@ -122,9 +125,10 @@ class BehaviourTasks : public ::testing::Test {
 // The whole road from the scripts: the events in order, a tick every 0.5 s (two frames),
 // late and fixed updates every frame and fixed step, `SetEnable(true)` twice starting once.
 TEST_F(BehaviourTasks, ATreeOfScriptTasksRunsOnTheFacadesInterval) {
+  platform::Resources::AddBuiltIn("Trees/cat", [] { return std::make_unique<platform::TextAsset>("cat", kTree); });
   Lua(kFacade);
   Lua("answers.sleep = TaskStatus.Running");
-  BehaviourTree* b = Place(kTree);
+  BehaviourTree* b = PlaceWith(R"({"startWhenEnabled": false, "treeAsset": "Trees/cat"})");
   Lua("tree:SetEnable(true); tree:SetEnable(true)");
   EXPECT_EQ(Take(), "eat:awake sleep:awake");
   EXPECT_TRUE(b->m_AIEnabled);
