@@ -173,9 +173,9 @@ TEST_F(AudioManagerTest, PlayingARegisteredNameRestartsItsVoiceAndIgnoresTheNewL
 // Two plays of an uncached name in one frame load it twice; the first load registers the
 // voice and the second plays that same voice again.
 TEST_F(AudioManagerTest, TwoPlaysOfAnUncachedNameInOneFrameShareOneVoice) {
-  Run("A:PlayEffectAudio('audio/click.wav', false, false) A:PlayEffectAudio('audio/click.wav', false, false)");
-  EXPECT_FALSE(audio->HasAudioClipDict("audio/click.wav"));
-  ASSERT_TRUE(StepUntil([&] { return Effect("click.wav") != nullptr; }));
+  Run("A:PlayEffectAudio('audio/long.wav', false, false) A:PlayEffectAudio('audio/long.wav', false, false)");
+  EXPECT_FALSE(audio->HasAudioClipDict("audio/long.wav"));
+  ASSERT_TRUE(StepUntil([&] { return Effect("long.wav") != nullptr; }));
   Step();
   EXPECT_EQ(audio->VoiceCount(Type::EFFECT), 1u);
   EXPECT_EQ(audio->IdleVoiceCount(), 0u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bundles/dev_resource_manager.h"
 #include "engine/core/engine_system.h"
 #include "platform/assets/resources.h"
 #include "platform/audio/audio_clip.h"
@@ -54,6 +55,9 @@ struct AudioScene {
     platform::SceneObject::DontDestroyOnLoad(root);
     engine = std::make_unique<EngineSystem>();
     engine->Init(root->AddComponent<AudioSceneHost>(), true, nullptr);
+    auto dev = std::make_unique<DevResourceManager>();
+    dev->Init(engine.get());
+    engine->SetResourceManager(std::move(dev));
     runtime->Step();
     const std::string shortClip = SilentWav(800);   // 0.1 s: over within a frame
     const std::string longClip = SilentWav(80000);  // 10 s

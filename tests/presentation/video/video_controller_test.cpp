@@ -334,17 +334,19 @@ TEST_F(VideoControllerTest, CaptionsShowAtTheirTimes) {
   const double begin = platform::Time::time();
   controller->StartCoroutine(CaptionsController::Display(ctrl));
   EXPECT_TRUE(text->sceneObject().activeSelf());
-  EXPECT_EQ(text->text(), "Text A");
+  // A wait of 0 ends at the next frame.
   std::vector<std::pair<std::string, double>> shown{{text->text(), 0.0}};
   for (int i = 0; i < 60; ++i) {
     runtime.Step();
     if (text->text() != shown.back().first) shown.emplace_back(text->text(), platform::Time::time() - begin);
   }
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[1].first, "Text C");
-  EXPECT_LE(shown[1].second, 0.25);
-  EXPECT_EQ(shown[2].first, "Text B at x");
-  EXPECT_NEAR(shown[2].second, 5.0, 0.25);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[1].first, "Text A");
+  EXPECT_LE(shown[1].second, 0.125);
+  EXPECT_EQ(shown[2].first, "Text C");
+  EXPECT_LE(shown[2].second, 0.25);
+  EXPECT_EQ(shown[3].first, "Text B at x");
+  EXPECT_NEAR(shown[3].second, 5.0, 0.25);
   EXPECT_EQ(text->GetComponent<FadingMsg>()->Duration, 2.0f);
 }
 
