@@ -39,6 +39,16 @@ void BM_AudioFrameStep(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioFrameStep)->Arg(64)->Arg(256)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The walk alone: the same voices once the finished ones are reaped and not replayed, so a
+// step finds nothing to hand back.
+void BM_AudioFrameStepNothingFinished(benchmark::State& state) {
+  fv::test::AudioScene scene(static_cast<int>(state.range(0)));
+  scene.Replay();
+  scene.manager->FrameStep();
+  for (auto _ : state) scene.manager->FrameStep();
+}
+BENCHMARK(BM_AudioFrameStepNothingFinished)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
 // The limit: the same number of voices as flags in one array.
 void BM_PlainFlagLoop(benchmark::State& state) {
   struct Flags {
