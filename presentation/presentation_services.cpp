@@ -14,6 +14,7 @@
 #include "presentation/scroll/scroll_components.h"
 #include "presentation/scene_util/screen_components.h"
 #include "presentation/sprite_atlas_loader.h"
+#include "presentation/video/media_presentation.h"
 #include "presentation/widgets/widget_components.h"
 
 namespace fv {
@@ -68,6 +69,7 @@ void RegisterPresentationServices() {
   RegisterEffectComponents();
   RegisterWidgetComponents();
   platform::LuaBindings::Add("widgets", &BindWidgets);
+  RegisterVideoAndSpriteComponents();
 }
 
 }  // namespace fv

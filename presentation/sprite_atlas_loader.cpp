@@ -4,14 +4,27 @@
 #include <stdexcept>
 
 #include "engine/bundles/base_resource_manager.h"
+#include "engine/bundles/bundle_cache.h"
 #include "engine/bundles/bundle_proxy.h"
 #include "engine/core/engine_system.h"
 #include "engine/bundles/load_bundle_task.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_load_operation.h"
+#include "platform/core/console.h"
 
 namespace fv {
+
+namespace {
+platform::SpriteAtlas* AsAtlas(platform::Asset* asset) {
+  platform::SpriteAtlas* atlas = asset ? asset->As<platform::SpriteAtlas>() : nullptr;
+  if (asset && !atlas) {
+    throw std::runtime_error("InvalidCastException: the asset '" + asset->path() + "' is a " +
+                             std::string(asset->TypeName()) + ", not a sprite atlas");
+  }
+  return atlas;
+}
+}  // namespace
 
 std::string SpriteAtlasLoader::BundleNameOf(const std::string& tag) {
   return platform::AssetPathKey("prefab/spriteatlas/" + tag + ".x");
@@ -55,8 +68,12 @@ void SpriteAtlasLoader::OnAtlasRequestedBundle(const std::string& tag, AtlasCall
   const std::string bundleName = BundleNameOf(tag);
   m_delegate->LoadSingleBundle(
       bundleName,
-      [tag, bundleName, action](SysObject* sender) {
+      [self = platform::Ref<SpriteAtlasLoader>(this), tag, bundleName, action](SysObject* sender) {
         auto* task = dynamic_cast<LoadBundleTask*>(sender);
+        if (!sender) {
+          if (SpriteAtlasLoader* loader = self.Get()) loader->AnswerFromCache(tag, bundleName, action);
+          return;
+        }
         if (!task) return;
         const BundleProxyPtr* proxy = task->LoadedBundleList().find(bundleName);
         if (!proxy || !*proxy) return;
@@ -65,16 +82,33 @@ void SpriteAtlasLoader::OnAtlasRequestedBundle(const std::string& tag, AtlasCall
         platform::Component* host = engine ? engine->Delay() : nullptr;
         if (!request || !host) return;
         host->StartCoroutine(LoadAsset(request, [request, action] {
-          platform::Asset* asset = request->asset().Get();
-          platform::SpriteAtlas* atlas = asset ? asset->As<platform::SpriteAtlas>() : nullptr;
-          if (asset && !atlas) {
-            throw std::runtime_error("InvalidCastException: the asset '" + asset->path() + "' is a " +
-                                     std::string(asset->TypeName()) + ", not a sprite atlas");
-          }
+          platform::SpriteAtlas* atlas = AsAtlas(request->asset().Get());
           if (action) action(atlas);
         }));
       },
       {}, false);
+}
+
+
+void SpriteAtlasLoader::AnswerFromCache(const std::string& tag, const std::string& bundleName,
+                                        const AtlasCallback& action) {
+  // The development manager read the bundle (or failed to) before it called back; the atlas
+  // is taken from it at once, or from the manager's caches when the bundle is not there.
+  if (!m_delegate) return;
+  const std::string assetName = AssetNameOf(tag);
+  platform::Ref<platform::Asset> asset;
+  if (BundleCachePtr cache = m_delegate->GetBundleCache()) {
+    if (BundleProxyPtr proxy = cache->Find(bundleName); proxy && proxy->Loaded()) asset = proxy->LoadAsset(assetName);
+  }
+  if (!asset) asset = m_delegate->LoadAssetSync(assetName).As<platform::Asset>();
+  platform::SpriteAtlas* atlas = nullptr;
+  try {
+    atlas = AsAtlas(asset.Get());
+  } catch (const std::exception& e) {
+    platform::Console::Exception(e.what());
+    return;
+  }
+  if (action) action(atlas);
 }
 
 platform::Routine SpriteAtlasLoader::LoadAsset(std::shared_ptr<platform::AssetBundleRequest> request,

@@ -10,7 +10,9 @@
 // not in the index or fails to load leaves the request unanswered, with no line of the
 // loader's own; a bundle without the asset answers null; an asset of another kind is a
 // content error (an exception line) and leaves the request unanswered. The development
-// manager's bundle loads report no task, which leaves the request unanswered too.
+// manager reads bundles at once and reports no task: the atlas is then taken synchronously
+// from the bundle it read (or, without one, from the manager's caches) and the request is
+// answered at once, with null when it is missing.
 //
 // Main thread only.
 
@@ -47,6 +49,9 @@ class SpriteAtlasLoader : public platform::Component, public ISpriteAtlasLoader 
 
   static std::string BundleNameOf(const std::string& tag);
   static std::string AssetNameOf(const std::string& tag);
+
+  // The development manager's answer: no task, the bundle (if any) already read.
+  void AnswerFromCache(const std::string& tag, const std::string& bundleName, const AtlasCallback& action);
 
   std::size_t pendingCount() const { return m_pendings.size(); }
   BaseResourceManager* resourceManager() const { return m_delegate; }

@@ -1,6 +1,7 @@
 #include "platform/core/scene_object.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "platform/core/console.h"
@@ -21,6 +22,28 @@ std::vector<Component*> Snapshot(const std::vector<std::unique_ptr<Component>>& 
   for (const auto& c : list) out.push_back(c.get());
   return out;
 }
+
+// A list that keeps its first N entries in place: switching a small object on or off (a
+// pooled voice every frame) walks its subtree and components without a heap allocation.
+template <class T, std::size_t N>
+class InlineList {
+ public:
+  void push_back(T value) {
+    if (m_Size < N) {
+      m_Inline[m_Size] = value;
+    } else {
+      m_More.push_back(value);
+    }
+    ++m_Size;
+  }
+  T operator[](std::size_t i) const { return i < N ? m_Inline[i] : m_More[i - N]; }
+  std::size_t size() const { return m_Size; }
+
+ private:
+  std::array<T, N> m_Inline{};
+  std::vector<T> m_More;
+  std::size_t m_Size = 0;
+};
 
 // Splits off the first "/"-separated step of `path`.
 std::string_view NextStep(std::string_view& path) {
@@ -73,9 +96,10 @@ void SceneObject::RefreshActive() {
   if (now == m_ActiveInHierarchy) return;
   // Flags first, for the whole subtree; then the callbacks, each rechecking the state that
   // earlier callbacks may have changed.
-  std::vector<SceneObject*> changed;
+  using Changed = InlineList<SceneObject*, 16>;
+  Changed changed;
   struct Walk {
-    static void Set(SceneObject* o, bool active, std::vector<SceneObject*>& out) {
+    static void Set(SceneObject* o, bool active, Changed& out) {
       o->m_ActiveInHierarchy = active;
       out.push_back(o);
       for (const auto& child : o->m_Children) {
@@ -85,9 +109,13 @@ void SceneObject::RefreshActive() {
   };
   Walk::Set(this, now, changed);
   CallbackScope scope;
-  for (SceneObject* o : changed) {
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    SceneObject* o = changed[i];
     if (o->IsDestroyed()) continue;
-    for (Component* c : Snapshot(o->m_Components)) {
+    InlineList<Component*, 8> components;
+    for (const auto& c : o->m_Components) components.push_back(c.get());
+    for (std::size_t k = 0; k < components.size(); ++k) {
+      Component* c = components[k];
       if (c->IsDestroyed()) continue;
       if (now) {
         Lifecycle::Activate(c);

@@ -14,6 +14,7 @@
 #include "app/logging/log_manager.h"
 #include "app/hub/logic_context.h"
 #include "app/hub/main_application.h"
+#include "engine/bundles/dev_resource_manager.h"
 #include "engine/bundles/resource_manager.h"
 #include "platform/assets/sprite_assets.h"
 #include "platform/audio/audio_listener.h"
@@ -22,6 +23,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/sprite_atlas_loader.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"
+#include "tools/pack_command.h"
 
 namespace fv::test {
 namespace {
@@ -188,6 +190,32 @@ TEST_F(AtlasRequestTest, MissingBundlesStayUnansweredAndAMissingAssetAnswersNull
   ASSERT_TRUE(StepUntil([&] { return !answers.empty(); }));
   Step(20);
   EXPECT_EQ(answers, (std::vector<std::string>{"Empty:null"}));
+}
+
+// Development mode reads bundles at once and reports no task: the atlas comes straight from
+// the bundle it read, or null when the bundle lacks it or is not there.
+TEST_F(AtlasRequestTest, DevelopmentModeAnswersAtOnce) {
+  DevResourceManager dev((dir / "dev").string());
+  dev.Init(engine.get());
+  auto packInto = [&](const std::string& tag, const std::string& asset, const std::string& body) {
+    const std::string folder = "content/" + tag;
+    dir.Write(folder + "/assets/fernvale/prefab/spriteatlas/" + asset, body);
+    tools::PackedBundle out;
+    std::string error;
+    ASSERT_TRUE(tools::PackBundle({.contentFolder = dir / folder, .outFolder = dir / "dev/Assets/FernVale",
+                                   .fileName = SpriteAtlasLoader::BundleNameOf(tag), .hashInFileName = false},
+                                  out, error))
+        << error;
+  };
+  packInto("Icons", "Icons.spriteatlas", R"({"tag": "Icons", "sprites": ["a"]})");
+  packInto("Empty", "other.bytes", "x");
+  Ask("Icons");
+  loader->SetDelegate(&dev);
+  EXPECT_EQ(answers, (std::vector<std::string>{"Icons:Icons"}));
+  Ask("Empty");
+  Ask("Missing");
+  EXPECT_EQ(answers, (std::vector<std::string>{"Icons:Icons", "Empty:null", "Missing:null"}));
+  EXPECT_TRUE(console.Messages(LogType::Exception).empty());
 }
 
 TEST(SpriteAtlasLoaderNames, TheBundleIsLowerCaseAndTheAssetKeepsTheTagsCase) {

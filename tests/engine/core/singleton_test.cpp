@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/containers/class_obj_pool_without_key.h"
 #include "engine/tasks/count_down.h"
@@ -82,6 +84,34 @@ TEST(ClassObjPoolWithoutKey, FifoAndClear) {
   EXPECT_EQ(a->cleared, 1);
   EXPECT_EQ(b->cleared, 1);
   EXPECT_EQ(out->cleared, 0);
+  EXPECT_EQ(pool.IdleCount(), 0u);
+}
+
+// Oldest first across the ring's wrap and its growth: recycling and taking in turns, with
+// more idle objects than the ring first holds, keeps the order and never repeats one.
+TEST(ClassObjPoolWithoutKey, FifoAcrossWrapAndGrowth) {
+  ClassObjPoolWithoutKey<Voice> pool;
+  std::vector<std::shared_ptr<Voice>> voices;
+  for (int i = 0; i < 30; ++i) voices.push_back(pool.GetObj());
+  std::deque<std::shared_ptr<Voice>> expected;
+  std::size_t next = 0;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 5 && next < voices.size(); ++i) {  // five in, two out: the ring wraps and grows
+      pool.RecycleCloneObj(voices[next]);
+      expected.push_back(voices[next++]);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(pool.GetObj(), expected.front());
+      expected.pop_front();
+    }
+    ASSERT_EQ(pool.IdleCount(), expected.size());
+  }
+  pool.RecycleCloneObj(expected.front());  // already idle: not queued twice
+  EXPECT_EQ(pool.IdleCount(), expected.size());
+  while (!expected.empty()) {
+    EXPECT_EQ(pool.GetObj(), expected.front());
+    expected.pop_front();
+  }
   EXPECT_EQ(pool.IdleCount(), 0u);
 }
 
