@@ -2,6 +2,7 @@
 
 #include "platform/assets/component_factory.h"
 #include "platform/lua/lua_env.h"
+#include "world/buildings/buildings.h"
 #include "world/input/world_input.h"
 #include "world/paths/astar.h"
 #include "world/paths/event_processor.h"
@@ -12,6 +13,7 @@ namespace fv {
 
 void RegisterWorldServices() {
   CorvinaGame::RegisterWorldInput();
+  CorvinaGame::RegisterCharactersAndBuildings();
   // A scene may carry the result processor; otherwise the first search makes one.
   platform::ComponentFactory::Register<pathfinding::EventProcessor>("Pathfinding.EventProcessor");
   platform::LuaBindings::Add("world_paths", [](platform::LuaEnv& env) {
