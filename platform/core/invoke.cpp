@@ -71,15 +71,9 @@ void Component::Invoke(std::string method, float seconds) {
   static std::uint64_t serials = 0;
   const std::uint64_t serial = ++serials;
   const InstanceId id = GetInstanceID();
-  // Listed before the routine starts: its first step only begins the wait.
-  auto& calls = Pending()[id];
-  calls.push_back(PendingCall{serial, method, {}});
-  Coroutine routine = Routines::Start(CallLater(Ref<Component>(this), id, serial, std::move(method), seconds));
-  if (std::vector<PendingCall>* live = &Pending()[id]) {
-    for (PendingCall& c : *live) {
-      if (c.serial == serial) c.routine = routine;
-    }
-  }
+  // The routine's first step only begins its wait, so listing it afterwards is safe.
+  Coroutine routine = Routines::Start(CallLater(Ref<Component>(this), id, serial, method, seconds));
+  Pending()[id].push_back(PendingCall{serial, std::move(method), std::move(routine)});
 }
 
 void Component::CancelInvoke() {

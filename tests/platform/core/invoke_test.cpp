@@ -44,7 +44,8 @@ TEST_F(InvokeTest, CallsRunOnceTheirTimeHasPassed) {
   runtime.Step();
   EXPECT_EQ(c->calls, (std::vector<std::string>{"Soon", "Late"}));
   EXPECT_TRUE(c->IsInvoking("Late"));
-  runtime.Step(2);
+  runtime.Step();
+  runtime.Step();  // 1 s
   EXPECT_EQ(c->calls.size(), 3u);
   EXPECT_FALSE(c->IsInvoking());
 }
@@ -64,7 +65,7 @@ TEST_F(InvokeTest, ScaledTimeAndCancelling) {
   c->Invoke("D", 1.0f);
   c->CancelInvoke();
   EXPECT_FALSE(c->IsInvoking());
-  runtime.Step(10);
+  for (int i = 0; i < 10; ++i) runtime.Step();
   EXPECT_EQ(c->calls.size(), 2u);
   Time::set_timeScale(1.0f);
 }
