@@ -165,13 +165,14 @@ void CrowFly::Fly() {
 }
 
 platform::Routine CrowFly::LongFlight(unsigned flight) {
+  // The flight state asked for right after "glide" is skipped while the animator still
+  // plays it mid-loop (PlayAnim does not restart it), so the bird flaps and glides in turn.
   const char* flap = StatesOf(flyType, speedFactor).fly;
   while (!finished && flight == m_Flight) {
     Play(flap);
     co_await platform::WaitForSeconds(2.0f);
     if (finished || flight != m_Flight) break;
     Play("glide");
-    co_await platform::WaitForSeconds(2.0f);
   }
 }
 
