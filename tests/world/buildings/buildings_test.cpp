@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/component_factory.h"
 #include "platform/core/console.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
@@ -18,6 +21,9 @@
 #include "platform/render/renderer.h"
 #include "world/buildings/building_sort.h"
 #include "world/buildings/building_transparent_manager.h"
+#include "world/buildings/buildings.h"
+#include "world/movers/crow_fly.h"
+#include "world/outfit/outfit.h"
 
 namespace fv::CorvinaGame {
 namespace {
@@ -221,6 +227,45 @@ TEST_F(SeeThroughTest, DestroyedAndSwitchedOff) {
   runtime.Step();
   for (int i = 0; i < 2; ++i) runtime.Step();
   EXPECT_FLOAT_EQ(Alpha(house), 1.0f) << "reported and dropped again: back to solid";
+}
+
+}  // namespace
+}  // namespace fv::CorvinaGame
+
+namespace fv::CorvinaGame {
+namespace {
+
+TEST(CharactersAndBuildingsRegistration, ContentTypesTakeTheirFields) {
+  RegisterCharactersAndBuildings();
+  struct Row {
+    const char* type;
+    const char* fields;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"MarkupController", R"({"_boneScaleTimes": 2, "_boneLocalPositionOffset": [0, 1, 0], "EffectName": "fx"})", true},
+      {"MarkupController", R"({"_boneRotateOffset": [0, 1]})", false},
+      {"MarkupController", R"({"bogus": 1})", false},
+      {"MarkupRoleController", R"({"RootBoneName": "Root"})", true},
+      {"BoneFollower", R"({"bone": "Bip001", "distance": 2})", true},
+      {"BoneFollower", R"({"distance": "far"})", false},
+      {"CrowFly", R"({"MaskName": "shadow"})", true},
+      {"CrowFly", R"({"MaskName": 3})", false},
+      {"NpcPathMove", "{}", true},
+      {"PathMoveAgent", "{}", true},
+      {"BuildingSort", "{}", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.type) + " " + r.fields);
+    std::string error;
+    auto made = platform::ComponentFactory::Create(r.type, nlohmann::json::parse(r.fields), error);
+    EXPECT_EQ(made != nullptr, r.ok) << error;
+  }
+  std::string error;
+  auto bird = platform::ComponentFactory::Create("CrowFly", nlohmann::json::parse(R"({"MaskName": "s"})"), error);
+  EXPECT_EQ(static_cast<CrowFly*>(bird.get())->MaskName, "s");
+  auto follower = platform::ComponentFactory::Create("BoneFollower", nlohmann::json::parse(R"({"distance": 2})"), error);
+  EXPECT_EQ(static_cast<BoneFollower*>(follower.get())->offset, Vector3(2, 2, -2));
 }
 
 }  // namespace
