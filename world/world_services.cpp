@@ -3,6 +3,7 @@
 #include "platform/assets/component_factory.h"
 #include "platform/lua/lua_env.h"
 #include "world/behaviour/behaviour_tree.h"
+#include "world/buildings/buildings.h"
 #include "world/input/world_input.h"
 #include "world/paths/astar.h"
 #include "world/paths/event_processor.h"
@@ -14,6 +15,7 @@ namespace fv {
 void RegisterWorldServices() {
   CorvinaGame::RegisterWorldInput();
   behaviour_tasks::RegisterBehaviourTasks();
+  CorvinaGame::RegisterCharactersAndBuildings();
   // A scene may carry the result processor; otherwise the first search makes one.
   platform::ComponentFactory::Register<pathfinding::EventProcessor>("Pathfinding.EventProcessor");
   platform::LuaBindings::Add("world_paths", [](platform::LuaEnv& env) {

@@ -64,6 +64,16 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  // The delayed call by name: once `seconds` of scaled game time have passed (0 or less:
+  // the next frame), `OnMessage(method, {})` runs on this component, enabled or not, unless
+  // it was destroyed or the call was cancelled. Each call schedules one more.
+  void Invoke(std::string method, float seconds);
+  // Drops every pending call of this component, or those of one method.
+  void CancelInvoke();
+  void CancelInvoke(std::string_view method);
+  bool IsInvoking() const;
+  bool IsInvoking(std::string_view method) const;
+
   // A named message (see `SceneObject::SendMessage`). Returns true when this component
   // handled `method`; the default handles nothing.
   virtual bool OnMessage(std::string_view method, std::string_view text);
