@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/native/java_bridge.h"
 #include "platform/serialization/json_members.h"
 #include "platform_services/common/callback_slot.h"
 #include "platform_services/nimbo/nim_records.h"

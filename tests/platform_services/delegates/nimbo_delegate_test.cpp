@@ -23,6 +23,7 @@
 #include "platform_services/delegates/ads_lua.h"
 #include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/nimbo/nimbo.h"
+#include "platform_services/track/nim_sdk_logger.h"
 #include "tests/platform_services/support/ads_fixture.h"
 
 namespace fv::services {
@@ -52,14 +53,15 @@ struct SentEvent {
   std::string isMainThread;
   std::string thread;
 };
-// The n-th recorded "trackEventForEngine" is the n-th event the tracker kept.
+// The n-th recorded "trackEventForEngine" is the n-th event the newest tracker kept.
 std::vector<SentEvent> SentEvents() {
   std::vector<std::string> threads;
   for (const JavaCallRecord& record : JavaCallRecorder::Records()) {
     if (record.member == "trackEventForEngine") threads.push_back(record.thread);
   }
   std::vector<SentEvent> out;
-  const auto events = test::AdsFixture::TrackedEvents();
+  const auto trackers = platform::SimulatedTrackingSdk::Snapshot().trackers;
+  const std::vector<std::string> events = trackers.empty() ? std::vector<std::string>() : trackers.back().events;
   for (std::size_t i = 0; i < events.size() && i < threads.size(); ++i) {
     const std::string& line = events[i];
     const auto json = nlohmann::json::parse(line.substr(line.find("|D|") + 3));
@@ -340,8 +342,8 @@ TEST_F(NimboDelegateTest, SetShare) {
 // that is not loaded sends nothing; a completion registered after InitSDK goes to the
 // script and isInit stays false; merely making the delegate makes no facade object.
 TEST_F(NimboDelegateTest, EdgeCases) {
-  const auto made = PlatformDelegates::CreateNimboDelegate();
-  (void)made;
+  const std::shared_ptr<AdsDelegate> made = MakeNimboDelegate();
+  ASSERT_NE(dynamic_cast<NimboDelegate*>(made.get()), nullptr);
   EXPECT_EQ(platform::SceneObject::Find("NIMBO"), nullptr);
   EXPECT_THAT(AdCalls(), IsEmpty());
   {

@@ -124,7 +124,9 @@ TEST_F(NimboTest, EveryOperationBeforeAndAfterInit) {
     } else {
       EXPECT_THAT(AdLines(capture), IsEmpty());
     }
-    if (!op.argument.empty()) EXPECT_THAT(AdCalls().back(), HasSubstr(op.argument));
+    if (!op.argument.empty()) {
+      EXPECT_THAT(AdCalls().back(), HasSubstr(op.argument));
+    }
   }
   // The banner id comes first, the activity second.
   JavaCallRecorder::Clear();

@@ -164,6 +164,7 @@ TEST_F(TrackTest, LoggerLinesAndSwitch) {
   SDKLogger::Log(static_cast<const std::vector<std::string>*>(nullptr));
   SDKLogger::SetLogEnable(false);
   SDKLogger::LogError("hidden");
+  SDKLogger::SetLogEnable(true);
   EXPECT_THAT(capture.Messages(), ElementsAre("[NimAdMediation SDK]a", "[NimAdMediation SDK]b", "[NimAdMediation SDK]xy"));
   EXPECT_THAT(capture.Messages(fv::platform::LogType::Error), ElementsAre("[NimAdMediation SDK]xy"));
 }
