@@ -69,6 +69,7 @@ TEST_F(NimboDeliveryTest, EveryResultReachesOneScriptFunctionOnMainOnce) {
   NIMBO::init(false);
   auto delegate = std::make_shared<NimboDelegate>();
   auto received = std::make_shared<Received>();
+  RegisterAll(*delegate, received);  // a result that finds no callback would be dropped
   for (int start = 0; start < kPerKind; start += kBatch) {
     for (int n = start; n < start + kBatch; ++n) {
       const char* thread = n % 2 ? "ads-b" : "ads-a";

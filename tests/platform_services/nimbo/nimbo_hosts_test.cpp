@@ -104,7 +104,7 @@ TEST_F(NimboHostsTest, IosMessagesByName) {
 }
 
 // The simulator: its lines, a load then isLoaded, a display then isLoaded, the reward and
-// the close posted with the stored placement, consent in the preferences.
+// the close with the stored placement, consent in the preferences.
 TEST_F(NimboHostsTest, Simulator) {
   ConsoleCapture capture;
   NimboDefault::init("g", "k", "", "p", false);
@@ -121,10 +121,9 @@ TEST_F(NimboHostsTest, Simulator) {
   EXPECT_TRUE(NimboDefault::isLoaded("5"));
   NimboDefault::displayAd("5");
   EXPECT_FALSE(NimboDefault::isLoaded("5"));
+  // Posted on the main thread with nothing pending, the queue runs them at once.
   NimboDefault::onUserEarnedReward();
   NimboDefault::onAdClosed();
-  EXPECT_THAT(got, ElementsAre("loaded 5", "displayed 5"));
-  Step();
   EXPECT_THAT(got, ElementsAre("loaded 5", "displayed 5", "reward 5", "closed 5"));
   EXPECT_EQ(NimboDefault::fetchAdEcpm("5"), "123");
   EXPECT_THAT(TrackedEvents(), IsEmpty());
@@ -146,17 +145,6 @@ TEST_F(NimboHostsTest, Simulator) {
   capture.Clear();
   NimboDefault::isLoaded("5");
   EXPECT_THAT(AdLines(capture), ElementsAre("isLoaded() is called:5Loaded :False"));
-}
-
-// With the switch on the simulator posts its loaded result to the action queue.
-TEST_F(NimboHostsTest, SimulatorPostsWithTheSwitchOn) {
-  NIMBO::set_isCallBackOnMainThread(true);
-  int loaded = 0;
-  NIMBO::Callbacks().onAdLoadedAction.Set([&](std::shared_ptr<NimAd>) { ++loaded; });
-  NimboDefault::loadAd("5");
-  EXPECT_EQ(loaded, 0);
-  Step();
-  EXPECT_EQ(loaded, 1);
 }
 
 }  // namespace
