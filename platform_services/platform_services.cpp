@@ -11,6 +11,7 @@
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
+#include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/services_lua.h"
 #include "platform/lua/lua_env.h"
@@ -26,6 +27,7 @@ void RegisterPlatformServices() {
   const OutsideFakes outside = OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
+  InstallAds(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   PlatformDelegates::Register(std::move(factories));
   CrashManager::SetPlatform(outside.crashPush);

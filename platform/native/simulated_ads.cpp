@@ -188,6 +188,13 @@ void DefineAds(SimulationMode mode) {
     return JavaValue();
   });
   Define(std::move(sdk));
+
+  JavaClassDef utils{std::string(SimulatedAdsSdk::kUtilsClass)};
+  utils.StaticMethod("showToast", {text}, [](const JavaInvocation& call) {
+    Note("showToast|" + Id(call.args[0]));
+    return JavaValue();
+  });
+  Define(std::move(utils));
 }
 
 void ResetAds() {
@@ -235,6 +242,12 @@ bool SimulatedAdsSdk::Deliver(std::string_view method, std::optional<std::string
       listener->Invoke(method, {json ? JavaValue(*json) : JavaValue()});
     }
   });
+}
+
+bool SimulatedAdsSdk::DeliverArgs(std::string_view method, JavaArgs args, std::string_view thread) {
+  auto listener = Listener();
+  if (!listener) return false;
+  return sim::PostTo(thread, [listener, method = std::string(method), args = std::move(args)] { listener->Invoke(method, args); });
 }
 
 void SimulatedAdsSdk::SetLoaded(std::string_view positionId, bool loaded) {

@@ -115,6 +115,8 @@ class SimulatedAdsSdk {
  public:
   static constexpr std::string_view kEntryClass = "org.fernvale.sim.ads.AdMediationSdk";
   static constexpr std::string_view kListener = "org.fernvale.sim.ads.AdMediationListener";
+  // The SDK's utility class: static "showToast"(text), noted as "showToast|text".
+  static constexpr std::string_view kUtilsClass = "org.fernvale.sim.ads.AdUtils";
 
   struct State {
     int inits = 0;
@@ -129,7 +131,7 @@ class SimulatedAdsSdk {
     int listenersSet = 0;
     // Every other call in order: "loadAd|id", "displayAd|id", "displayBanner|id",
     // "hideBanner|id", "displayTestView", "displaySettingsUMP", "setUserTags|a,b",
-    // "setTestModel|env", "destroy".
+    // "setTestModel|env", "destroy", "showToast|text".
     std::vector<std::string> calls;
     int ccpaConsent = 0;  // ConsentState values: 0 unknown, 1 share, 2 do not share
     int gdprConsent = 0;
@@ -144,6 +146,8 @@ class SimulatedAdsSdk {
   // (nullopt passes null; onInitializationCompletion takes none and ignores it). False when
   // no listener is set or the thread refuses.
   static bool Deliver(std::string_view method, std::optional<std::string> json, std::string_view thread = "ads");
+  // Scripted: calls the listener's `method` with `args` as they are (wrong kinds included).
+  static bool DeliverArgs(std::string_view method, JavaArgs args, std::string_view thread = "ads");
   // What "isLoaded", "fetchAdEcpm" and "isNeedShowUIForUMP" answer.
   static void SetLoaded(std::string_view positionId, bool loaded);
   static void SetEcpm(std::string ecpm);
