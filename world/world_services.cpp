@@ -7,6 +7,7 @@
 #include "world/paths/event_processor.h"
 #include "world/paths/path_facade.h"
 #include "world/paths/paths_lua.h"
+#include "world/region/region_effect.h"
 
 namespace fv {
 
@@ -18,6 +19,7 @@ void RegisterWorldServices() {
     pathfinding::BindPaths(env);
     pathfinding::BindPathFacade(env);
   });
+  CorvinaGame::RegisterRegionComponents();
 }
 
 void ShutdownWorldServices() {
