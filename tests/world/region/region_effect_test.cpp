@@ -99,8 +99,7 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
     all.clear();
     console.Clear();
     EffectPool::Instance().Reset();
-    static int id = 7;
-    const int region = id;
+    const int region = 7;
     ASSERT_TRUE(LoadRegion(region, [&] { c.build(*this); }));
     // An idle effect instance waits in the pool: the end of the unlock destroys it.
     SceneObject* idle = SceneObject::Create("idle effect");
@@ -124,7 +123,6 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
     if (c.check) c.check(*this);
     platform::SceneManager::UnloadSceneAsync(std::to_string(region));
     Step(2);
-    ++id;
   }
 }
 
