@@ -26,6 +26,7 @@ TEST_F(GroupEffectTest, TriggerObjectTimingAnimatorsAndVanishedObjects) {
   SceneObject* later = Piece("later");
   SceneObject* owned = Piece("owned");
   auto* existing = owned->AddComponent<platform::Animator>();
+  const Ref<platform::Animator> existingRef(existing);
   ctrl->TriggerObject(now, repair.Get(), "repair", 0, nullptr);
   EXPECT_TRUE(Started(now));  // during the call
   ctrl->TriggerObject(later, repair.Get(), "repair", 0.09f, nullptr);
@@ -38,13 +39,11 @@ TEST_F(GroupEffectTest, TriggerObjectTimingAnimatorsAndVanishedObjects) {
   EXPECT_LT(Now() - began, 0.09 + 2 * kFrame);
   // The animators go once the tagged state has played out (0.25 s); the look stays.
   ASSERT_TRUE(StepUntil([&] { return !now->GetComponent<platform::Animator>() && !owned->GetComponent<platform::Animator>(); }, 64));
-  EXPECT_EQ(Ref<platform::Animator>(existing), nullptr);
+  EXPECT_FALSE(existingRef);
 
-  // A vanished object calls back at once, with nothing.
-  SceneObject* gone = Piece("gone");
-  platform::Object::DestroyImmediate(gone);
+  // A vanished object (an item's object reads null once destroyed) calls back at once.
   int calls = 0;
-  ctrl->TriggerObject(gone, repair.Get(), "repair", 0, [&](SceneObject* o) {
+  ctrl->TriggerObject(nullptr, repair.Get(), "repair", 0, [&](SceneObject* o) {
     ++calls;
     EXPECT_EQ(o, nullptr);
   });
@@ -128,17 +127,18 @@ TEST_F(GroupEffectTest, EffectPoolOrderAndClear) {
   pool.RecycleSceneObject(kDust, made[1]);
   platform::Object::DestroyImmediate(made[0]);
   EXPECT_EQ(pool.GetSceneObject(kDust), made[1]);
-  platform::Object::DestroyImmediate(made[2]);
+  platform::Object::Destroy(made[2]);  // going at the end of the frame
   pool.RecycleSceneObject(kDust, made[2]);
   EXPECT_EQ(pool.IdleCount(kDust), 0u);
 
   // Clear: idle ones destroyed, the template forgotten, the entry kept.
-  pool.RecycleSceneObject(kDust, made[1]);
   SceneObject* out = pool.GetSceneObject(kDust);  // a new one, out during the clear
+  ASSERT_NE(out, made[1]);
   pool.RecycleSceneObject(kDust, made[1]);
+  const Ref<SceneObject> madeRef(made[1]);
   pool.Clear();
   Step();
-  EXPECT_FALSE(Ref<SceneObject>(made[1]));
+  EXPECT_FALSE(madeRef);
   EXPECT_FALSE(pool.IsCached(kDust));
   EXPECT_TRUE(pool.HasEntry(kDust));
   console.Clear();
@@ -198,7 +198,7 @@ TEST_F(GroupEffectTest, FloorsImmediateAndTheTileOperation) {
   auto* existing = owned->AddComponent<platform::Animator>();
   auto* ctrl = floors->AddComponent<FloorsCtrl>();
   ctrl->groups.push_back(Group({dirty, t1}, repair));
-  ctrl->groups.push_back(Group({t1, t2, owned}, slow));
+  ctrl->groups.push_back(Group({t2, owned}, slow));
 
   // Only the dirt goes; the sprite turns white.
   ctrl->Trigger("0x0", 0, true);
@@ -206,12 +206,12 @@ TEST_F(GroupEffectTest, FloorsImmediateAndTheTileOperation) {
   EXPECT_TRUE(dirty->FindChild("ruined"));
   EXPECT_FALSE(dirty->FindChild("repaired")->activeSelf());
   EXPECT_TRUE(White(dirty));
-  EXPECT_EQ(ctrl->GetObjectCount(), 4);
-  // Twice: the tile left its group; the second call does nothing.
+  EXPECT_EQ(ctrl->GetObjectCount(), 3);  // the tile left its group
+  // Twice: the second call finds no tile and does nothing.
   ctrl->Trigger("1x0", 0.09f, false);
-  EXPECT_EQ(ctrl->GetObjectCount(), 3);
+  EXPECT_EQ(ctrl->GetObjectCount(), 2);
   ctrl->Trigger("1x0", 0.09f, false);
-  EXPECT_EQ(ctrl->GetObjectCount(), 3);  // the first group held it; the second keeps its entry
+  EXPECT_EQ(ctrl->GetObjectCount(), 2);
   EXPECT_FALSE(Started(t1));
   const double began = Now();
   ASSERT_TRUE(StepUntil([&] { return Started(t1); }));
@@ -226,7 +226,7 @@ TEST_F(GroupEffectTest, FloorsImmediateAndTheTileOperation) {
   EXPECT_EQ(existing->runtimeAnimatorController(), slow.Get());
   // Unknown names: nothing.
   ctrl->Trigger("9x9", 0, true);
-  EXPECT_EQ(ctrl->GetObjectCount(), 2);
+  EXPECT_EQ(ctrl->GetObjectCount(), 1);
   EXPECT_EQ(console.Messages(platform::LogType::Error).size(), 0u);
 }
 
@@ -237,8 +237,9 @@ TEST_F(GroupEffectTest, Rubbish) {
   int calls = 0;
   heap->AddComponent<RubishCtrl>()->Trigger(0.03f, 1.5f, true, [&] { ++calls; });
   EXPECT_EQ(calls, 1);
+  const Ref<SceneObject> heapRef(heap);
   Step();
-  EXPECT_FALSE(Ref<SceneObject>(heap));
+  EXPECT_FALSE(heapRef);
 
   // Animated: piles of a group with an empty trigger still get items, and are destroyed as
   // soon as the sweep reaches them (the empty trigger completes at once).

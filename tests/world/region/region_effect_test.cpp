@@ -12,6 +12,18 @@
 namespace fv::CorvinaGame::test {
 namespace {
 
+// Records the objects started through the virtual slot.
+template <class T>
+class Counting : public T {
+ public:
+  void TriggerObject(SceneObject* obj, RuntimeAnimatorController* controller, std::string trigger, float delay,
+                     ACTION_SCENEOBJECT callback) override {
+    if (obj) ++starts[obj->name()];
+    T::TriggerObject(obj, controller, std::move(trigger), delay, std::move(callback));
+  }
+  std::map<std::string, int> starts;
+};
+
 class RegionEffectTest : public RegionFixture {
  public:
   void SetUp() override {
@@ -24,11 +36,12 @@ class RegionEffectTest : public RegionFixture {
     SceneObject* root = SceneObject::Create(name);
     std::vector<SceneObject*> pieces;
     for (int i = 0; i < n; ++i) pieces.push_back(MakePiece(root, name + std::to_string(i), Vector3(1.0f + i, 0, 0)));
-    T* ctrl = root->AddComponent<T>();
+    auto* ctrl = root->AddComponent<Counting<T>>();
     ctrl->groups.push_back(Group(pieces, repair));
     ctrl->unlockActions = std::move(nodes);
     root->SetActive(active);
     all[name] = pieces;
+    starts[name] = &ctrl->starts;
     return ctrl;
   }
   static UnlockNode Sweep(float duration) {
@@ -40,15 +53,17 @@ class RegionEffectTest : public RegionFixture {
     }
     return true;
   }
+  // Every piece of the root was started exactly once.
   bool AllStarted(const std::string& root) {
     for (SceneObject* o : all[root]) {
-      if (!o || !Started(o)) return false;
+      if (!o || (*starts[root])[o->name()] != 1) return false;
     }
     return true;
   }
 
   RegionEffect* driver = nullptr;
   std::map<std::string, std::vector<SceneObject*>> all;
+  std::map<std::string, std::map<std::string, int>*> starts;
 };
 
 TEST_F(RegionEffectTest, UnlockRegionCases) {
@@ -87,22 +102,24 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
        false, false, 1, 0.5,
        [](RegionEffectTest& t) {
          EXPECT_TRUE(t.console.Contains("Root GameObject: ruins is invisible in scene[7]!"));
-         EXPECT_FALSE(Started(t.all["ruins"][0]));
+         EXPECT_TRUE(t.starts["ruins"]->empty());
        }},
       {"no controller: ends after the walk", [](RegionEffectTest&) { SceneObject::Create("plain"); }, false, true, 0,
        0, nullptr},
       {"a controller without nodes reports once", [](RegionEffectTest& t) { t.Root<RoadsCtrl>("bare", 2, {}); },
-       false, true, 0, 0, [](RegionEffectTest& t) { EXPECT_FALSE(Started(t.all["bare"][0])); }},
+       false, true, 0, 0, [](RegionEffectTest& t) { EXPECT_TRUE(t.starts["bare"]->empty()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     all.clear();
+    starts.clear();
     console.Clear();
     EffectPool::Instance().Reset();
     const int region = 7;
     ASSERT_TRUE(LoadRegion(region, [&] { c.build(*this); }));
     // An idle effect instance waits in the pool: the end of the unlock destroys it.
     SceneObject* idle = SceneObject::Create("idle effect");
+    const Ref<SceneObject> idleRef(idle);
     EffectPool::Instance().RecycleSceneObject(kDust, idle);
     int calls = 0;
     double at = -1;
@@ -119,7 +136,7 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
     EXPECT_GE(at + 1e-6, c.earliest);
     EXPECT_EQ(driver->groupCount, 0);
     EXPECT_EQ(console.Messages(platform::LogType::Error).size(), static_cast<std::size_t>(c.errors));
-    EXPECT_FALSE(Ref<SceneObject>(idle));
+    EXPECT_FALSE(idleRef);
     if (c.check) c.check(*this);
     platform::SceneManager::UnloadSceneAsync(std::to_string(region));
     Step(2);
@@ -177,7 +194,7 @@ TEST_F(RegionEffectTest, UnlockRectHandsTilesOverColumnByColumn) {
   const std::vector<std::pair<const char*, double>> expected = {{"2x5", 0.03}, {"2x6", 0.06}, {"3x5", 0.09}, {"3x6", 0.12}};
   const double began = Now();
   driver->UnlockRect(5, 2, 5, 2, 2, false);
-  EXPECT_EQ(floors->GetObjectCount(), 16);
+  EXPECT_EQ(floors->GetObjectCount(), 16);  // 20 tiles, 4 handed over
   EXPECT_EQ(second->GetObjectCount(), 16);  // the running delay starts again for the second root
   std::map<std::string, double> startedAt[2];
   for (int frame = 0; frame < 20; ++frame) {
@@ -201,19 +218,20 @@ TEST_F(RegionEffectTest, UnlockRectHandsTilesOverColumnByColumn) {
   // Immediately: all four during the call.
   driver->UnlockRect(5, 0, 4, 1, 4, true);
   for (const char* name : {"0x4", "0x5", "0x6", "0x7"}) EXPECT_TRUE(Repaired(tile(floors, name)) && White(tile(floors, name)));
-  EXPECT_EQ(floors->GetObjectCount(), 8);
+  EXPECT_EQ(floors->GetObjectCount(), 12);
 
   // Nothing for an empty or negative size, for a region not loaded.
   driver->UnlockRect(5, 1, 4, 0, 3, true);
   driver->UnlockRect(5, 1, 4, 3, -1, true);
   driver->UnlockRect(6, 1, 4, 3, 3, true);
-  EXPECT_EQ(floors->GetObjectCount(), 8);
+  EXPECT_EQ(floors->GetObjectCount(), 12);
 
   // A "floors" root without the controller stops the whole rectangle.
   platform::Object::DestroyImmediate(floors);
   driver->UnlockRect(5, 1, 4, 1, 1, true);
   EXPECT_TRUE(console.Contains("未绑定 FloorsCtrl 组件!!"));
   EXPECT_EQ(second->GetObjectCount(), 12);  // the second root was not visited
+  EXPECT_FALSE(Repaired(tile(second, "1x4")));
 }
 
 TEST_F(RegionEffectTest, SetSceneVisibleTouchesOnlyRootsThatDiffer) {

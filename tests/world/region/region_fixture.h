@@ -14,6 +14,7 @@
 
 #include "app/hub/main_application.h"
 #include "app/timers/scheduler.h"
+#include "engine/bundles/dev_resource_manager.h"
 #include "engine/core/engine_system.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
@@ -54,6 +55,10 @@ class RegionFixture : public ::testing::Test {
     MainApplication::scheduler = scheduler;
     engine = std::make_unique<EngineSystem>();
     engine->Init(root->AddComponent<Host>(), true, nullptr);
+    // Development mode: assets load from the built-in resources, one per frame.
+    auto resources = std::make_unique<DevResourceManager>();
+    resources->Init(engine.get());
+    engine->SetResourceManager(std::move(resources));
     platform::Resources::AddBuiltIn(kDust, [] {
       std::string error;
       return platform::SceneObjectTemplate::Parse(kDust, R"({"root": {"name": "Dust", "active": false}})", error);
