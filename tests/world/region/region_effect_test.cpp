@@ -74,7 +74,7 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
     bool calledDuringCall;
     int errors;
     double earliest;  // scaled seconds before which the callback may not come
-    std::function<void(RegionEffectTest&)> check;  // after the callback
+    std::function<void(RegionEffectTest&)> check;  // inside the callback
   };
   const Case cases[] = {
       {"immediate, three controllers",
@@ -128,6 +128,7 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
       ++calls;
       at = Now() - began;
       EXPECT_EQ(EffectPool::Instance().IdleCount(kDust), 0u);
+      if (c.check) c.check(*this);
     });
     EXPECT_EQ(calls, c.calledDuringCall ? 1 : 0);
     ASSERT_TRUE(StepUntil([&] { return calls > 0; }));
@@ -137,7 +138,6 @@ TEST_F(RegionEffectTest, UnlockRegionCases) {
     EXPECT_EQ(driver->groupCount, 0);
     EXPECT_EQ(console.Messages(platform::LogType::Error).size(), static_cast<std::size_t>(c.errors));
     EXPECT_FALSE(idleRef);
-    if (c.check) c.check(*this);
     platform::SceneManager::UnloadSceneAsync(std::to_string(region));
     Step(2);
   }
