@@ -102,6 +102,18 @@ TEST_F(RegionLuaTest, AScriptUnlocksALoadedRegionAndIsCalledBackOnce) {
     assert(effect.groupCount == 0 and RegionEffect.INTERVAL > 0.029 and RegionEffect.DURATION == 1.5)
   )");
   EXPECT_FALSE(SceneObject::Find("roads"));
+
+  // The debug window keeps the scripts' listeners (nothing raises them).
+  auto* gui = driver->AddComponent<RegionEffectGUI>();
+  env->SetGlobal("gui", gui);
+  Run(R"(
+    gui:RegisterUnlockRegion(function(id) end)
+    gui:RegisterUnlockRect(function(id) end)
+    gui.region = 4
+  )");
+  EXPECT_EQ(gui->unlock_region_cb.Count(), 1u);
+  EXPECT_EQ(gui->unlock_rect_cb.Count(), 1u);
+  EXPECT_EQ(gui->region, 4);
   EXPECT_TRUE(console.Contains("no group is pending"));
 
   // Bad content fields are refused with their name.
