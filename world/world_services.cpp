@@ -9,6 +9,7 @@
 #include "world/paths/event_processor.h"
 #include "world/paths/path_facade.h"
 #include "world/paths/paths_lua.h"
+#include "world/region/region_effect.h"
 
 namespace fv {
 
@@ -22,6 +23,7 @@ void RegisterWorldServices() {
     pathfinding::BindPaths(env);
     pathfinding::BindPathFacade(env);
   });
+  CorvinaGame::RegisterRegionComponents();
 }
 
 void ShutdownWorldServices() {
