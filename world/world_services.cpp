@@ -3,6 +3,7 @@
 #include "platform/assets/component_factory.h"
 #include "platform/lua/lua_env.h"
 #include "world/input/world_input.h"
+#include "world/parkour/mini_games.h"
 #include "world/paths/astar.h"
 #include "world/paths/event_processor.h"
 #include "world/paths/path_facade.h"
@@ -12,6 +13,7 @@ namespace fv {
 
 void RegisterWorldServices() {
   CorvinaGame::RegisterWorldInput();
+  minigame::RegisterMiniGames();
   // A scene may carry the result processor; otherwise the first search makes one.
   platform::ComponentFactory::Register<pathfinding::EventProcessor>("Pathfinding.EventProcessor");
   platform::LuaBindings::Add("world_paths", [](platform::LuaEnv& env) {
