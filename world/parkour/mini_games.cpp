@@ -1,14 +1,17 @@
 #include "world/parkour/mini_games.h"
 
 #include "platform/lua/lua_env.h"
+#include "world/mowing/mowing.h"
 #include "world/parkour/parkour.h"
 
 namespace fv::minigame {
 
 void RegisterMiniGames() {
   PorkourGame::RegisterParkourComponents();
+  mowing::RegisterMowingComponents();
   platform::LuaBindings::Add("world_minigames", [](platform::LuaEnv& env) {
     PorkourGame::BindParkour(env);
+    mowing::BindMowing(env);
   });
 }
 
