@@ -1,6 +1,7 @@
 #include "world/parkour/mini_games.h"
 
 #include "platform/lua/lua_env.h"
+#include "world/cut_vegetables/cut_vegetables.h"
 #include "world/mowing/mowing.h"
 #include "world/parkour/parkour.h"
 
@@ -9,9 +10,11 @@ namespace fv::minigame {
 void RegisterMiniGames() {
   PorkourGame::RegisterParkourComponents();
   mowing::RegisterMowingComponents();
+  cutting::RegisterCuttingComponents();
   platform::LuaBindings::Add("world_minigames", [](platform::LuaEnv& env) {
     PorkourGame::BindParkour(env);
     mowing::BindMowing(env);
+    cutting::BindCutting(env);
   });
 }
 
