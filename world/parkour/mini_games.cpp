@@ -1,6 +1,7 @@
 #include "world/parkour/mini_games.h"
 
 #include "platform/lua/lua_env.h"
+#include "world/anchors/anchors.h"
 #include "world/compare_size/compare_size.h"
 #include "world/cut_vegetables/cut_vegetables.h"
 #include "world/mowing/mowing.h"
@@ -13,11 +14,13 @@ void RegisterMiniGames() {
   mowing::RegisterMowingComponents();
   cutting::RegisterCuttingComponents();
   compare_size::RegisterCompareSizeComponents();
+  anchors::RegisterAnchorComponents();
   platform::LuaBindings::Add("world_minigames", [](platform::LuaEnv& env) {
     PorkourGame::BindParkour(env);
     mowing::BindMowing(env);
     cutting::BindCutting(env);
     compare_size::BindCompareSize(env);
+    anchors::BindAnchors(env);
   });
 }
 
