@@ -4,6 +4,7 @@
 #include "world/anchors/anchors.h"
 #include "world/compare_size/compare_size.h"
 #include "world/cut_vegetables/cut_vegetables.h"
+#include "world/merge/merge.h"
 #include "world/mowing/mowing.h"
 #include "world/parkour/parkour.h"
 
@@ -15,12 +16,14 @@ void RegisterMiniGames() {
   cutting::RegisterCuttingComponents();
   compare_size::RegisterCompareSizeComponents();
   anchors::RegisterAnchorComponents();
+  MiniMerge::RegisterMergeComponents();
   platform::LuaBindings::Add("world_minigames", [](platform::LuaEnv& env) {
     PorkourGame::BindParkour(env);
     mowing::BindMowing(env);
     cutting::BindCutting(env);
     compare_size::BindCompareSize(env);
     anchors::BindAnchors(env);
+    MiniMerge::BindMerge(env);
   });
 }
 
