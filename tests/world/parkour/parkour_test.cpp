@@ -160,6 +160,31 @@ TEST_F(ParkourTest, ReadyTriggersRunAndTwoJumpsPerGroundContact) {
   EXPECT_EQ(body->velocity().y, 12.0f);
 }
 
+TEST_F(ParkourTest, LandingOnGroundInTheSimulationAllowsJumpsAgainAndABorderTriggerFails) {
+  Player* p = MakeRunner();
+  p->xHold = 0;  // no pull sideways while rising
+  p->transform().set_position({0, 1, 0});
+  SceneObject* ground = SceneObject::Create("floor");
+  ground->set_tag("Ground");
+  ground->transform().set_position({0, -1, 0});
+  ground->AddComponent<platform::BoxCollider2D>()->set_size({40, 1});
+  Start();
+  mgr->ClickJump();
+  mgr->ClickJump();
+  EXPECT_EQ(p->jumpCount(), 2);
+  Step(16);  // up and back down onto the floor, by the simulation's own contacts
+  EXPECT_EQ(p->jumpCount(), 0);
+  EXPECT_NEAR(p->transform().position().y, 0.0f, 0.1f);
+  SceneObject* wall = SceneObject::Create("wall");
+  wall->set_tag("Border");
+  wall->transform().set_position({0, 4, 0});
+  auto* trigger = wall->AddComponent<platform::BoxCollider2D>();
+  trigger->set_isTrigger(true);
+  mgr->ClickJump();  // up through the border
+  Step(4);
+  EXPECT_EQ(mgr->State(), GameState::GameFailed);
+}
+
 TEST_F(ParkourTest, PauseFreezesTheRunnerAndPlayingRestoresItsVelocity) {
   Player* p = MakeRunner();
   auto* body = p->GetComponent<platform::Rigidbody2D>();
