@@ -358,6 +358,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   Rigidbody* body = c.attachedRigidbody();
   const bool carried = body && body->isActiveAndEnabled();
   const int group = carried ? kFollowerGroup : kStaticGroup;
+  NoteCarrier(c, carried ? body : nullptr);
   if (n.hasPose && SameMatrix(m, n.seenMatrix) && !n.shapeDirty && !meshChanged && n.group == group &&
       n.inWorld == (n.shape != nullptr)) {
     return;
@@ -395,6 +396,33 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   }
 }
 
+void PhysicsWorld::NoteCarrier(Collider& c, Rigidbody* body) {
+  ColliderNative& n = *c.m_Native;
+  auto dirty = [this](const void* which) {
+    for (Rigidbody* b : m_Bodies) {
+      if (b == which && b->m_Native) b->m_Native->shapeDirty = true;
+    }
+  };
+  Vector3 offset;
+  Quaternion turn = Quaternion::identity();
+  if (body) {
+    const Transform& bt = body->transform();
+    const Quaternion inverse = Quaternion::Inverse(bt.rotation());
+    offset = inverse * (c.transform().TransformPoint(CenterOf(c)) - bt.position());
+    turn = inverse * c.transform().rotation();
+  }
+  if (n.carrier != body) {
+    dirty(n.carrier);
+    dirty(body);
+    n.carrier = body;
+  } else if (body && !((offset - n.carriedOffset).sqrMagnitude() < 1e-6f &&
+                       std::fabs(Quaternion::Dot(turn, n.carriedTurn)) > 1.0f - 1e-5f)) {
+    dirty(body);  // moved within the body
+  }
+  n.carriedOffset = offset;
+  n.carriedTurn = turn;
+}
+
 void PhysicsWorld::SyncBody(Rigidbody& b) {
   BodyNative& n = *b.m_Native;
   const Transform& t = b.transform();
@@ -406,18 +434,18 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     while (n.compound.getNumChildShapes() > 0) n.compound.removeChildShapeByIndex(n.compound.getNumChildShapes() - 1);
     n.childShapes.clear();
     n.childMeshes.clear();
-    for (std::size_t i = 0; i < b.sceneObject().componentCount(); ++i) {
-      auto* c = dynamic_cast<Collider*>(b.sceneObject().GetComponentAt(i));
-      if (!c || !c->m_Native || !c->m_Native->listed || c->isTrigger()) continue;
+    for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>()) {
+      if (!c->m_Native || !c->m_Native->listed || c->isTrigger() || c->attachedRigidbody() != &b) continue;
       auto* meshCollider = dynamic_cast<MeshCollider*>(c);
       // A moving body cannot be a bag of triangles: only convex meshes go into a dynamic body.
       if (meshCollider && !meshCollider->convex() && !b.isKinematic()) continue;
       auto shape = std::make_unique<ColliderNative>();
-      BuildShape(*c, t.lossyScale(), *shape);
+      BuildShape(*c, c->transform().lossyScale(), *shape);
       if (!shape->shape) continue;
       btTransform local;
       local.setIdentity();
-      local.setOrigin(Bt(Vector3::Scale(CenterOf(*c), t.lossyScale())));
+      local.setOrigin(Bt(c->m_Native->carriedOffset));
+      local.setRotation(Bt(c->m_Native->carriedTurn));
       n.compound.addChildShape(local, shape->shape.get());
       n.childMeshes.push_back(std::move(shape));
     }
@@ -527,9 +555,8 @@ void PhysicsWorld::ContactPass() {
   const QueryFilter everything{~0, true};
   for (Rigidbody* b : m_Bodies) {
     if (!b->isActiveAndEnabled()) continue;
-    for (std::size_t i = 0; i < b->sceneObject().componentCount(); ++i) {
-      auto* c = dynamic_cast<Collider*>(b->sceneObject().GetComponentAt(i));
-      if (!c || !c->m_Native || !c->m_Native->inWorld) continue;
+    for (Collider* c : b->sceneObject().GetComponentsInChildren<Collider>()) {
+      if (!c->m_Native || !c->m_Native->inWorld || c->attachedRigidbody() != b) continue;
       Touching touching(&c->m_Native->object, everything, 0.01f);
       m_World.contactTest(&c->m_Native->object, touching);
       for (auto& [other, points] : touching.found) {

@@ -157,10 +157,12 @@ TEST_F(CuttingTest, AddForceThrowsARunAsOneBodyAndResetSlicePutsItBack) {
   EXPECT_EQ(p0->GetComponent<Rigidbody>(), nullptr);
   ASSERT_TRUE(p2->GetComponent<Rigidbody>());
   EXPECT_EQ(p2->GetComponent<Rigidbody>()->velocity(), Vector3(0, 0, 3));
+  EXPECT_EQ(p0->GetComponent<MeshCollider>()->attachedRigidbody(), p2->GetComponent<Rigidbody>());  // one body
   Frames(3);
   // Back and thrown again in one frame: the fresh body takes the new impulse.
   v->ResetSlice();
   EXPECT_EQ(p2->GetComponent<Rigidbody>(), nullptr);
+  EXPECT_EQ(p0->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     SceneObject* piece = v->slice[static_cast<std::size_t>(k)].Get();
