@@ -253,6 +253,14 @@ void Deliver(SceneObject* object, const std::function<void(CollisionMessages&)>&
   }
 }
 
+// To the collider's object, and to its body's object when that is another (a child collider
+// of a body is heard where the body is, too).
+void DeliverFor(Collider& self, const std::function<void(CollisionMessages&)>& call) {
+  Deliver(&self.sceneObject(), call);
+  Rigidbody* body = self.attachedRigidbody();
+  if (body && &body->sceneObject() != &self.sceneObject()) Deliver(&body->sceneObject(), call);
+}
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -617,7 +625,7 @@ void PhysicsWorld::ContactPass() {
     if (e.pair.trigger) {
       auto toward = [&](Collider* self, Collider* other) {
         if (!self || !other) return;
-        Deliver(&self->sceneObject(), [&](CollisionMessages& m) {
+        DeliverFor(*self, [&](CollisionMessages& m) {
           if (e.kind == Enter) m.OnTriggerEnter(*other);
           if (e.kind == Stay) m.OnTriggerStay(*other);
           if (e.kind == Exit) m.OnTriggerExit(*other);
@@ -640,7 +648,7 @@ void PhysicsWorld::ContactPass() {
       if (flip) {
         for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
       }
-      Deliver(&self->sceneObject(), [&](CollisionMessages& m) {
+      DeliverFor(*self, [&](CollisionMessages& m) {
         if (e.kind == Enter) m.OnCollisionEnter(collision);
         if (e.kind == Stay) m.OnCollisionStay(collision);
         if (e.kind == Exit) m.OnCollisionExit(collision);

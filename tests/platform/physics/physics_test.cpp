@@ -399,6 +399,7 @@ TEST_F(PhysicsTest, ChildCollidersRideTheNearestBodyAbove) {
   SceneObject* carrier = SceneObject::Create("Carrier");
   carrier->transform().set_position({0, 3, 0});
   auto* body = carrier->AddComponent<Rigidbody>();
+  auto* carrierEars = carrier->AddComponent<Listener>();
   BoxCollider* foot = Box("Foot", {0, 2, 0});  // one unit below the body
   foot->transform().SetParent(&carrier->transform(), true);
   auto* footEars = foot->sceneObject().AddComponent<Listener>();
@@ -408,6 +409,7 @@ TEST_F(PhysicsTest, ChildCollidersRideTheNearestBodyAbove) {
   EXPECT_NEAR(foot->transform().position().y, 0.5f, 0.03f);  // the child's box landed
   EXPECT_NEAR(carrier->transform().position().y, 1.5f, 0.03f);
   EXPECT_EQ((Names{"collision enter:Ground"}), footEars->heard);
+  EXPECT_EQ((Names{"collision enter:Ground"}), carrierEars->heard);  // heard where the body is too
   // Taken off the body, the collider is static again and the body falls through.
   foot->transform().SetParent(nullptr, true);
   EXPECT_EQ(foot->attachedRigidbody(), nullptr);

@@ -62,7 +62,6 @@ class MowingTest : public ::testing::Test {
     SceneObject* shield = SceneObject::Create("shield");
     shield->SetParent(mover);
     mp->boxCollider = shield->AddComponent<platform::BoxCollider>();
-    mp->boxCollider.Get()->set_isTrigger(true);  // a child collider of its own would push the mover
     mgr->player = &mover->transform();
     model = SceneObject::Create("bee");
     SceneObject* rig = SceneObject::Create("rig");
