@@ -3,7 +3,8 @@
 // object's world pose and scale; its own values (center, size, radius) are as authored, in
 // the object's local space. An enabled collider on an active object is in the world; a
 // disabled one is not (and its bounds are empty). A collider on an object with a
-// `Rigidbody` moves with that body. Main thread only.
+// `Rigidbody`, or below one (the nearest above it), moves with that body as part of its
+// shape. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,7 @@ class Collider : public Component {
   void set_isTrigger(bool trigger);
   // The world-space box around the collider; empty while it is not in the world.
   Bounds bounds() const;
-  // The body on the same object, or null.
+  // The nearest body on this object or an ancestor (null when none, or when that one is off).
   Rigidbody* attachedRigidbody() const;
   // A ray against this collider alone (same rules as `Physics::Raycast`).
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;

@@ -228,8 +228,11 @@ Bounds Collider::bounds() const {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  Rigidbody* b = sceneObject().GetComponent<Rigidbody>();
-  return b && b->isActiveAndEnabled() ? b : nullptr;
+  // The nearest body on this object or above it carries the collider.
+  for (const SceneObject* o = &sceneObject(); o; o = o->parent()) {
+    if (Rigidbody* b = o->GetComponent<Rigidbody>()) return b->isActiveAndEnabled() ? b : nullptr;
+  }
+  return nullptr;
 }
 
 bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {

@@ -68,7 +68,8 @@ struct Collision {
 };
 
 // Components that want contact messages implement this beside `Component`. Messages reach
-// every such component on both objects (enabled or not, as in the engine), after the fixed
+// every such component on both objects, and on the body's object of a collider carried from
+// above (enabled or not, as in the engine), after the fixed
 // step that found the change. Enter when a pair starts touching, Stay each step it still
 // touches, Exit the step it stops (or one of the two goes away or turns off). Collision
 // messages need a non-kinematic body on one side; trigger messages (either collider a

@@ -253,6 +253,14 @@ void Deliver(SceneObject* object, const std::function<void(CollisionMessages&)>&
   }
 }
 
+// To the collider's object, and to its body's object when that is another (a child collider
+// of a body is heard where the body is, too).
+void DeliverFor(Collider& self, const std::function<void(CollisionMessages&)>& call) {
+  Deliver(&self.sceneObject(), call);
+  Rigidbody* body = self.attachedRigidbody();
+  if (body && &body->sceneObject() != &self.sceneObject()) Deliver(&body->sceneObject(), call);
+}
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -362,6 +370,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   Rigidbody* body = c.attachedRigidbody();
   const bool carried = body && body->isActiveAndEnabled();
   const int group = carried ? kFollowerGroup : kStaticGroup;
+  NoteCarrier(c, carried ? body : nullptr);
   if (n.hasPose && SameMatrix(m, n.seenMatrix) && !n.shapeDirty && !meshChanged && n.group == group &&
       n.inWorld == (n.shape != nullptr)) {
     return;
@@ -401,6 +410,33 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   }
 }
 
+void PhysicsWorld::NoteCarrier(Collider& c, Rigidbody* body) {
+  ColliderNative& n = *c.m_Native;
+  auto dirty = [this](const void* which) {
+    for (Rigidbody* b : m_Bodies) {
+      if (b == which && b->m_Native) b->m_Native->shapeDirty = true;
+    }
+  };
+  Vector3 offset;
+  Quaternion turn = Quaternion::identity();
+  if (body) {
+    const Transform& bt = body->transform();
+    const Quaternion inverse = Quaternion::Inverse(bt.rotation());
+    offset = inverse * (c.transform().TransformPoint(CenterOf(c)) - bt.position());
+    turn = inverse * c.transform().rotation();
+  }
+  if (n.carrier != body) {
+    dirty(n.carrier);
+    dirty(body);
+    n.carrier = body;
+  } else if (body && !((offset - n.carriedOffset).sqrMagnitude() < 1e-6f &&
+                       std::fabs(Quaternion::Dot(turn, n.carriedTurn)) > 1.0f - 1e-5f)) {
+    dirty(body);  // moved within the body
+  }
+  n.carriedOffset = offset;
+  n.carriedTurn = turn;
+}
+
 void PhysicsWorld::SyncBody(Rigidbody& b) {
   BodyNative& n = *b.m_Native;
   const Transform& t = b.transform();
@@ -412,18 +448,18 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     while (n.compound.getNumChildShapes() > 0) n.compound.removeChildShapeByIndex(n.compound.getNumChildShapes() - 1);
     n.childShapes.clear();
     n.childMeshes.clear();
-    for (std::size_t i = 0; i < b.sceneObject().componentCount(); ++i) {
-      auto* c = dynamic_cast<Collider*>(b.sceneObject().GetComponentAt(i));
-      if (!c || !c->m_Native || !c->m_Native->listed || c->isTrigger()) continue;
+    for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>()) {
+      if (!c->m_Native || !c->m_Native->listed || c->isTrigger() || c->attachedRigidbody() != &b) continue;
       auto* meshCollider = dynamic_cast<MeshCollider*>(c);
       // A moving body cannot be a bag of triangles: only convex meshes go into a dynamic body.
       if (meshCollider && !meshCollider->convex() && !b.isKinematic()) continue;
       auto shape = std::make_unique<ColliderNative>();
-      BuildShape(*c, t.lossyScale(), *shape);
+      BuildShape(*c, c->transform().lossyScale(), *shape);
       if (!shape->shape) continue;
       btTransform local;
       local.setIdentity();
-      local.setOrigin(Bt(Vector3::Scale(CenterOf(*c), t.lossyScale())));
+      local.setOrigin(Bt(c->m_Native->carriedOffset));
+      local.setRotation(Bt(c->m_Native->carriedTurn));
       n.compound.addChildShape(local, shape->shape.get());
       n.childMeshes.push_back(std::move(shape));
     }
@@ -542,9 +578,8 @@ void PhysicsWorld::ContactPass() {
   const QueryFilter everything{~0, true};
   for (Rigidbody* b : m_Bodies) {
     if (!b->isActiveAndEnabled()) continue;
-    for (std::size_t i = 0; i < b->sceneObject().componentCount(); ++i) {
-      auto* c = dynamic_cast<Collider*>(b->sceneObject().GetComponentAt(i));
-      if (!c || !c->m_Native || !c->m_Native->inWorld) continue;
+    for (Collider* c : b->sceneObject().GetComponentsInChildren<Collider>()) {
+      if (!c->m_Native || !c->m_Native->inWorld || c->attachedRigidbody() != b) continue;
       Touching touching(&c->m_Native->object, everything, 0.01f);
       m_World.contactTest(&c->m_Native->object, touching);
       for (auto& [other, points] : touching.found) {
@@ -605,7 +640,7 @@ void PhysicsWorld::ContactPass() {
     if (e.pair.trigger) {
       auto toward = [&](Collider* self, Collider* other) {
         if (!self || !other) return;
-        Deliver(&self->sceneObject(), [&](CollisionMessages& m) {
+        DeliverFor(*self, [&](CollisionMessages& m) {
           if (e.kind == Enter) m.OnTriggerEnter(*other);
           if (e.kind == Stay) m.OnTriggerStay(*other);
           if (e.kind == Exit) m.OnTriggerExit(*other);
@@ -628,7 +663,7 @@ void PhysicsWorld::ContactPass() {
       if (flip) {
         for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
       }
-      Deliver(&self->sceneObject(), [&](CollisionMessages& m) {
+      DeliverFor(*self, [&](CollisionMessages& m) {
         if (e.kind == Enter) m.OnCollisionEnter(collision);
         if (e.kind == Stay) m.OnCollisionStay(collision);
         if (e.kind == Exit) m.OnCollisionExit(collision);

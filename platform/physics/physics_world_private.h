@@ -50,6 +50,11 @@ struct ColliderNative {
   Vector3 builtScale;
   std::uint64_t meshVersion = 0;
   const Mesh* builtMesh = nullptr;
+  // The body that carried it at the last sync (compared only, never followed), and its pose
+  // in that body's frame: a change of either rebuilds the body's shape.
+  const void* carrier = nullptr;
+  Vector3 carriedOffset;
+  Quaternion carriedTurn = Quaternion::identity();
 };
 
 struct BodyNative {
@@ -125,6 +130,8 @@ class PhysicsWorld {
 
  private:
   void SyncCollider(Collider& c);
+  // Marks the bodies whose shape a change of the collider's carrier or pose within it alters.
+  void NoteCarrier(Collider& c, Rigidbody* body);
   void SyncBody(Rigidbody& b);
   void BuildShape(Collider& c, const Vector3& scale, ColliderNative& into);
   void ContactPass();

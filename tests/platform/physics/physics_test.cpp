@@ -420,6 +420,30 @@ TEST_F(PhysicsTest, BodiesFallLandAndTellBothSidesOnce) {
   EXPECT_EQ(held, crate->transform().position());
 }
 
+TEST_F(PhysicsTest, ChildCollidersRideTheNearestBodyAbove) {
+  BoxCollider* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, 8);
+  SceneObject* carrier = SceneObject::Create("Carrier");
+  carrier->transform().set_position({0, 3, 0});
+  auto* body = carrier->AddComponent<Rigidbody>();
+  auto* carrierEars = carrier->AddComponent<Listener>();
+  BoxCollider* foot = Box("Foot", {0, 2, 0});  // one unit below the body
+  foot->transform().SetParent(&carrier->transform(), true);
+  auto* footEars = foot->sceneObject().AddComponent<Listener>();
+  EXPECT_EQ(foot->attachedRigidbody(), body);
+  EXPECT_EQ(ground->attachedRigidbody(), nullptr);
+  for (int i = 0; i < 180; ++i) runtime.Step();
+  EXPECT_NEAR(foot->transform().position().y, 0.5f, 0.03f);  // the child's box landed
+  EXPECT_NEAR(carrier->transform().position().y, 1.5f, 0.03f);
+  EXPECT_EQ((Names{"collision enter:Ground"}), footEars->heard);
+  EXPECT_EQ((Names{"collision enter:Ground"}), carrierEars->heard);  // heard where the body is too
+  // Taken off the body, the collider is static again and the body falls through.
+  foot->transform().SetParent(nullptr, true);
+  EXPECT_EQ(foot->attachedRigidbody(), nullptr);
+  for (int i = 0; i < 30; ++i) runtime.Step();
+  EXPECT_LT(carrier->transform().position().y, 1.0f);
+  EXPECT_NEAR(foot->transform().position().y, 0.5f, 0.03f);
+}
+
 TEST_F(PhysicsTest, GravityImpulsesAndMoves) {
   auto* floating = Box("floating", {0, 5, 0})->sceneObject().AddComponent<Rigidbody>();
   floating->set_useGravity(false);
