@@ -16,6 +16,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform_services/outside/outside_log.h"
 #include "platform_services/outside/outside_services.h"
+#include "platform_services/picture/picture_register.h"
 
 namespace fv::services {
 
@@ -27,6 +28,7 @@ void RegisterPlatformServices() {
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
+  RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
   CrashManager::SetPlatform(outside.crashPush);
   DcManager::SetInstance(std::make_shared<RecordingDcManager>());
