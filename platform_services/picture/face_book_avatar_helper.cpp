@@ -152,6 +152,8 @@ void Request(const std::string& key, const std::string* uid, const std::string& 
 
 }  // namespace
 
+void FaceBookAvatarHelper::LetGo(StrongRef<Texture2D>& held) { Release(std::move(held)); }
+
 FaceBookAvatarHelper::Options FaceBookAvatarHelper::GetOptions() { return S().options; }
 void FaceBookAvatarHelper::SetOptions(const Options& options) { S().options = options; }
 
@@ -260,7 +262,7 @@ void FaceBookAvatarHelper::RemoveCached(const std::string& key) {
   StrongRef<Texture2D> held = std::move(it->second);
   s.cachedTextures.erase(it);
   Release(std::move(held));
-  platform::Console::Info("Destroy::??>?>>" + key);
+  platform::Console::Info("Destroy::?\?>?>>" + key);
 }
 
 void FaceBookAvatarHelper::AddCached(const std::string& key, Texture2D* texture) {

@@ -50,6 +50,9 @@ class FaceBookAvatarHelper {
   static void WriteToCache(const std::string& key, platform::Texture2D* texture);
   static bool CompareTexture(platform::Texture2D* t1, platform::Texture2D* t2);
 
+  // Lets go of one hold on a texture; the texture is destroyed once no hold is left.
+  static void LetGo(platform::StrongRef<platform::Texture2D>& held);
+
   // The picture file of `key` (it may not exist).
   static std::string CachePath(std::string_view key);
   // Records that an avatar of `uid` shows pictures of `key`, so the last unbinding of the id

@@ -86,7 +86,9 @@ void FaceBookAvatar::Refresh() {
 
 void FaceBookAvatar::Show(platform::Texture2D* texture) {
   if (!texture) return;
+  platform::StrongRef<platform::Texture2D> previous = std::move(m_Shown);
   m_Shown = platform::StrongRef<platform::Texture2D>(texture);
+  if (previous.Get() != texture) FaceBookAvatarHelper::LetGo(previous);
   if (platform::RawImage* image = m_RawImage.Get()) image->set_texture(texture);
   if (platform::SpriteRenderer* renderer = m_SpriteRenderer.Get()) {
     if (platform::Sprite* old = m_Sprite.Get()) platform::Object::DestroyImmediate(old);
@@ -102,7 +104,7 @@ void FaceBookAvatar::OnDestroy() {
   m_IsDownloading = false;
   FaceBookAvatarHelper::UnBindingAvatar(fbUid);
   if (platform::Sprite* sprite = m_Sprite.Get()) platform::Object::DestroyImmediate(sprite);
-  m_Shown = platform::StrongRef<platform::Texture2D>();
+  FaceBookAvatarHelper::LetGo(m_Shown);
 }
 
 RemotePicture::RemotePicture(const RemotePicture& other)
@@ -159,7 +161,9 @@ void RemotePicture::Finish(platform::Texture2D* texture) {
   platform::RawImage* image = m_RawImage.Get();
   if (!image) return;
   if (texture) {
+    platform::StrongRef<platform::Texture2D> previous = std::move(m_Shown);
     m_Shown = platform::StrongRef<platform::Texture2D>(texture);
+    if (previous.Get() != texture) FaceBookAvatarHelper::LetGo(previous);
     image->set_texture(texture);
   } else {
     platform::Console::Error("邮件图片配置错误");
@@ -170,7 +174,7 @@ void RemotePicture::Finish(platform::Texture2D* texture) {
 void RemotePicture::OnDestroy() {
   if (m_IsDownloading) FaceBookAvatarHelper::RemoveDownloadCallback(m_Key + m_Url, m_FinishStep);
   m_IsDownloading = false;
-  m_Shown = platform::StrongRef<platform::Texture2D>();
+  FaceBookAvatarHelper::LetGo(m_Shown);
 }
 
 }  // namespace fv::services

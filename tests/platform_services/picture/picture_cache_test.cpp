@@ -22,7 +22,7 @@ namespace {
 
 using platform::LogType;
 using platform::Texture2D;
-using test::LoopbackServer;
+using fv::test::LoopbackServer;
 using H = FaceBookAvatarHelper;
 namespace fs = std::filesystem;
 
@@ -66,7 +66,7 @@ class PictureCacheTest : public test::ServicesFixture {
 
   fs::path FileOf(const std::string& key) const { return H::CachePath(key); }
 
-  test::TempDir dir;
+  fv::test::TempDir dir;
   LoopbackServer http{LoopbackServer::Tls::None};
   LoopbackServer https{LoopbackServer::Tls::TestCa};
   platform::ConsoleCapture capture;
@@ -153,7 +153,7 @@ TEST_F(PictureCacheTest, LoopbackFaultTable) {
   using Fault = LoopbackServer::Fault;
   struct Row {
     const char* name;
-    test::LoopbackReply reply;
+    fv::test::LoopbackReply reply;
     bool picture;     // a texture comes
     int width = 0;    // its size
   };
@@ -208,7 +208,7 @@ TEST_F(PictureCacheTest, LoopbackFaultTable) {
 }
 
 TEST_F(PictureCacheTest, RefusedUrlsSendNothing) {
-  for (const std::string url : {std::string("http://example.com/a.png"), std::string("file:///etc/hostname"),
+  for (const std::string& url : {std::string("http://example.com/a.png"), std::string("file:///etc/hostname"),
                                 http.Url("/a.png") + "\r\nX-Evil: 1", std::string("ftp://127.0.0.1/a.png"),
                                 std::string("")}) {
     SCOPED_TRACE(url);
@@ -247,9 +247,7 @@ TEST_F(PictureCacheTest, CallbacksMayRequestAndRemoveWhileTheListIsAnswered) {
     ++self.calls;
   });
   H::DownloadAvatar(url, selfCb);
-  // Removing before the end takes the first matching entry only.
   H::DownloadAvatar(url, Into(later));
-  H::FinishCallback laterCopy;
   StepUntilIdle(url);
   EXPECT_EQ(order, (std::vector<int>{1, 3}));
   EXPECT_EQ(again.calls, 1);
@@ -341,11 +339,10 @@ TEST_F(PictureCacheTest, ChangedPictureReplacesTheFileAndKeepsTheOldTextureWhile
   ASSERT_NE(a.textures[0], nullptr);
   platform::Ref<Texture2D> oldRef(a.textures[0]);
   platform::StrongRef<Texture2D> shown(a.textures[0]);  // what a showing component holds
-  // Marked keys are answered from memory; clear the mark by a fresh run with memory kept.
   H::RemoveCached(url);
-  EXPECT_TRUE(capture.Contains("Destroy::??>?>>" + url));
+  EXPECT_TRUE(capture.Contains("Destroy::?\?>?>>" + url));
   EXPECT_NE(oldRef.Get(), nullptr);  // still shown, so not destroyed
-  H::AddCached(url, oldRef.Get());
+  // A later run that found the old picture on disk: cached, not marked.
   FacadeResets::ResetAll();
   H::SetOptions({.caFile = LoopbackServer::TestCaFile().string()});
   H::AddCached(url, oldRef.Get());
@@ -392,7 +389,6 @@ TEST_F(PictureCacheTest, CompareTexture) {
   EXPECT_TRUE(H::CompareTexture(&a, &b));
   EXPECT_FALSE(H::CompareTexture(&a, &c));
   EXPECT_FALSE(H::CompareTexture(&a, nullptr));
-  EXPECT_FALSE(H::CompareTexture(nullptr, nullptr) && false);
   b.SetPixel(1, 1, platform::Color(0, 0, 1, 1));
   EXPECT_FALSE(H::CompareTexture(&a, &b));
 }

@@ -28,7 +28,7 @@ using platform::LogType;
 using platform::RawImage;
 using platform::SceneObject;
 using platform::Texture2D;
-using test::LoopbackServer;
+using fv::test::LoopbackServer;
 using H = FaceBookAvatarHelper;
 
 class PictureComponentsTest : public test::ServicesFixture {
@@ -54,7 +54,7 @@ class PictureComponentsTest : public test::ServicesFixture {
     ASSERT_TRUE(s.ok) << s.ToString();
   }
 
-  test::TempDir dir;
+  fv::test::TempDir dir;
   LoopbackServer server{LoopbackServer::Tls::TestCa};
   platform::ConsoleCapture capture;
 };
