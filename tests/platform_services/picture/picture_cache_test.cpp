@@ -269,6 +269,7 @@ TEST_F(PictureCacheTest, ACallbackOfAFailedDownloadStartsAFreshOne) {
                       H::DownloadAvatar(url, Into(retry));
                     }));
   StepUntil([&] { return retry.calls == 1; });
+  ASSERT_EQ(retry.calls, 1);
   EXPECT_EQ(first, 1);
   EXPECT_NE(retry.textures[0], nullptr);
   EXPECT_EQ(https.RequestCount(), 2u);
