@@ -112,12 +112,13 @@ void BM_RequestsAnsweredFromMemory(benchmark::State& state) {
   for (int i = 0; i < kPictures; ++i) {
     uids.push_back("uid" + std::to_string(i));
     urls.push_back(server.Url("/p" + std::to_string(i) + ".png"));
-    server.Script("/p" + std::to_string(i) + ".png", {.body = std::string(png.begin(), png.end())});
+    server.Script("/p" + std::to_string(i) + ".png",
+                  {.headers = {{"Connection", "close"}}, .body = std::string(png.begin(), png.end())});
     ++pending;
     FaceBookAvatarHelper::DownloadAvatar(uids.back(), urls.back(),
                                          FaceBookAvatarHelper::FinishCallback([&pending](fv::platform::Texture2D*) { --pending; }));
   }
-  for (int i = 0; i < 2000 && pending > 0; ++i) {
+  for (int i = 0; i < 20000 && pending > 0; ++i) {
     fv::platform::WebRequest::WaitForActivity(std::chrono::milliseconds(5));
     runtime.Step();
   }
