@@ -30,6 +30,8 @@ pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavuti
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # libpng writes pictures that tools make at run time (Texture2D::EncodeToPNG).
 find_package(PNG REQUIRED)
+# libjpeg (libjpeg-turbo) decodes downloaded JPEG pictures beside libpng's PNG reading.
+find_package(JPEG REQUIRED)
 # Unicode character properties (general categories for counting text elements): ICU.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 

@@ -17,6 +17,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform_services/outside/outside_log.h"
 #include "platform_services/outside/outside_services.h"
+#include "platform_services/picture/picture_register.h"
 
 namespace fv::services {
 
@@ -29,6 +30,7 @@ void RegisterPlatformServices() {
   factories.qnDelegate = &AddQnDelegate;
   InstallAds(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
+  RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
   CrashManager::SetPlatform(outside.crashPush);
   DcManager::SetInstance(std::make_shared<RecordingDcManager>());

@@ -63,6 +63,12 @@ Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, std::string name, f
   return sprite;
 }
 
+Sprite* Sprite::CreateWithPivot(Texture2D* texture, const Rect& rect, const Vector2& pivot, float pixelsPerUnit) {
+  Sprite* sprite = Create(texture, rect, {}, pixelsPerUnit);
+  sprite->m_Pivot = pivot;
+  return sprite;
+}
+
 namespace {
 bool ReadRect(const nlohmann::json& doc, const char* key, Rect& rect, std::string& error) {
   auto it = doc.find(key);

@@ -23,6 +23,7 @@
 #include "platform/assets/asset.h"
 #include "platform/math/color.h"
 #include "platform/math/rect.h"
+#include "platform/math/vector2.h"
 #include "platform/render/texture.h"
 
 namespace fv::platform {
@@ -50,6 +51,13 @@ class Texture2D : public Texture {
   // The pixels as an 8-bit RGBA PNG file (row 0 of the texture is the bottom row, as
   // pixel coordinates count; the file's first row is the top one). Empty when encoding fails.
   std::vector<unsigned char> EncodeToPNG() const;
+  // Replaces size and pixels with the PNG or JPEG picture in `bytes` (within the default
+  // `PictureCaps`). False, the texture unchanged and `error` set (when given) on failure.
+  bool LoadImage(std::string_view bytes, std::string* error = nullptr);
+  // Takes a decoded picture as the texture's size and pixels.
+  void SetPicture(int width, int height, std::vector<Color32> pixels);
+  // The pixels, row by row from the bottom; empty when none were written.
+  const std::vector<Color32>& pixels32() const { return m_Pixels; }
 
  private:
   std::vector<Color32> m_Pixels;  // width × height, row by row from the bottom; empty: none written
@@ -64,12 +72,16 @@ class Sprite : public Asset {
 
   // A sprite made at run time over `texture` (null allowed).
   static Sprite* Create(Texture2D* texture, const Rect& rect, std::string name = {}, float pixelsPerUnit = 100.0f);
+  // The same with a pivot, as a fraction of `rect` ((0.5, 0.5): its centre).
+  static Sprite* CreateWithPivot(Texture2D* texture, const Rect& rect, const Vector2& pivot, float pixelsPerUnit);
   static std::unique_ptr<Sprite> Parse(std::string name, std::string_view json, std::string& error);
 
   std::string_view TypeName() const override { return kTypeName; }
   // Null when it has none or it was destroyed.
   Texture2D* texture();
   const Rect& rect() const { return m_Rect; }
+  // The pivot as a fraction of `rect` ((0, 0) unless made with one).
+  const Vector2& pivot() const { return m_Pivot; }
   // Pixels per world unit (100 unless content says otherwise).
   float pixelsPerUnit() const { return m_PixelsPerUnit; }
   const Rect& textureRect() const { return m_TextureRectSet ? m_TextureRect : m_Rect; }
@@ -81,6 +93,7 @@ class Sprite : public Asset {
   Ref<Texture2D> m_Texture;
   std::string m_TexturePath;  // a built-in resource still to look up ("" once looked up)
   Rect m_Rect;
+  Vector2 m_Pivot{0.0f, 0.0f};
   float m_PixelsPerUnit = 100.0f;
   Rect m_TextureRect;
   bool m_TextureRectSet = false;

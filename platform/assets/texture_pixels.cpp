@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/assets/picture_codec.h"
 #include "platform/assets/sprite_assets.h"
 
 static_assert(sizeof(fv::platform::Color32) == 4, "PNG rows are packed RGBA bytes");
@@ -38,6 +39,23 @@ std::vector<unsigned char> Texture2D::EncodeToPNG() const {
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), stride, nullptr)) return {};
   out.resize(size);
   return out;
+}
+
+bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
+  std::string why;
+  std::optional<DecodedPicture> picture = DecodePicture(bytes, PictureCaps{}, why);
+  if (!picture) {
+    if (error) *error = std::move(why);
+    return false;
+  }
+  SetPicture(picture->width, picture->height, std::move(picture->pixels));
+  return true;
+}
+
+void Texture2D::SetPicture(int width, int height, std::vector<Color32> pixels) {
+  SetSize(width, height);
+  m_Pixels = std::move(pixels);
+  if (m_Pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) m_Pixels.clear();
 }
 
 }  // namespace fv::platform

@@ -216,6 +216,8 @@ void Textures(LuaEnv& env) {
       .Method("SetPixel", &Texture2D::SetPixel)
       .Method("GetPixel", &Texture2D::GetPixel)
       .Method("Apply", &Texture2D::Apply)
+      // PNG or JPEG bytes (a Lua string); the texture takes the picture's size.
+      .Method("LoadImage", [](Texture2D& t, const std::string& bytes) { return t.LoadImage(bytes); })
       // The PNG file's bytes as a Lua string.
       .Method("EncodeToPNG", [](const Texture2D& t) {
         const std::vector<unsigned char> png = t.EncodeToPNG();
@@ -224,6 +226,10 @@ void Textures(LuaEnv& env) {
   LuaClass<Sprite>(env, "Sprite")
       .Function("Create", [](Texture2D* t, const Rect& r) { return Sprite::Create(t, r); })
       .Function("Create", [](Texture2D* t, const Rect& r, float ppu) { return Sprite::Create(t, r, {}, ppu); })
+      .Function("Create", [](Texture2D* t, const Rect& r, const Vector2& pivot) { return Sprite::CreateWithPivot(t, r, pivot, 100.0f); })
+      .Function("Create",
+                [](Texture2D* t, const Rect& r, const Vector2& pivot, float ppu) { return Sprite::CreateWithPivot(t, r, pivot, ppu); })
+      .Property("pivot", [](const Sprite& s) { return s.pivot(); })
       .Property("texture", [](Sprite& s) { return s.texture(); })
       .Property("rect", [](const Sprite& s) { return s.rect(); })
       .Property("textureRect", [](const Sprite& s) { return s.textureRect(); })

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/assets/asset_path.h"
+#include "platform/io/download_handler_texture.h"
 #include "sdk_core/util/sdk_log.h"
 
 namespace fv::QNSDK::Plugin {
@@ -43,7 +44,8 @@ void Prepare(platform::WebRequest& request, const QNWebRequest::Headers* headers
   }
 }
 
-bool IsBundleKind(RequestGetType type) { return type == RequestGetType::AssetBundle; }
+// Only the text kind keeps a text body; the others report "".
+bool IsBundleKind(RequestGetType type) { return type != RequestGetType::Text; }
 
 std::shared_ptr<platform::WebRequest> BuildGet(std::string url, RequestGetType type) {
   switch (type) {
@@ -54,7 +56,13 @@ std::shared_ptr<platform::WebRequest> BuildGet(std::string url, RequestGetType t
       request->set_maxDownloadBytes(static_cast<std::int64_t>(platform::AssetBundle::Limits().maxFileBytes));
       return request;
     }
-    case RequestGetType::Texture: break;  // no texture download in this engine layer
+    case RequestGetType::Texture: {
+      auto request = platform::WebRequest::Create(std::move(url), "GET");
+      const platform::PictureCaps caps;
+      request->set_downloadHandler(std::make_unique<platform::DownloadHandlerTexture>(caps));
+      request->set_maxDownloadBytes(static_cast<std::int64_t>(caps.maxBytes));
+      return request;
+    }
   }
   throw WebRequestException(kNoRequestInstance);
 }
@@ -225,6 +233,29 @@ std::string QNWebRequest::TextureUrl(std::string_view url, std::string_view file
   std::string address(url);
   if (!address.ends_with('/')) address += '/';
   return address + std::string(fileName);
+}
+
+Task<platform::Ref<platform::Texture2D>> QNWebRequest::GetTexture(std::string_view url, std::string_view fileName) {
+  TaskCompletionSource<platform::Ref<platform::Texture2D>> source;
+  auto task = source.task();
+  try {
+    auto operation = Get(TextureUrl(url, fileName), RequestGetType::Texture, nullptr);
+    operation->AddCompleted([request = operation->webRequest(), source](platform::AsyncOperation&) mutable {
+      if (!Succeeded(*request)) {
+        source.TrySetResult(platform::Ref<platform::Texture2D>());
+        return;
+      }
+      auto* handler = static_cast<platform::DownloadHandlerTexture*>(request->downloadHandler());
+      const platform::PictureCaps caps = handler->caps();
+      platform::DecodeTextureAsync(handler->TakeBytes(), caps,
+                                   [source](platform::Texture2D* texture, const std::string&) mutable {
+                                     source.TrySetResult(platform::Ref<platform::Texture2D>(texture));
+                                   });
+    });
+  } catch (...) {
+    source.TrySetException(std::current_exception());
+  }
+  return task;
 }
 
 void QNWebRequest::GetBundleAsset(

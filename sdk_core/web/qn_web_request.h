@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/assets/asset_bundle.h"
+#include "platform/assets/sprite_assets.h"
 #include "platform/io/multipart_form_section.h"
 #include "platform/io/web_form.h"
 #include "platform/io/web_request.h"
@@ -30,7 +31,7 @@ namespace fv::QNSDK::Plugin {
 
 enum class RequestGetType : int {
   Text = 0,         // the body buffered as bytes and text
-  Texture = 1,      // the engine's texture download (not available in this engine layer)
+  Texture = 1,      // the body decoded into a texture (PNG or JPEG, within the picture caps)
   AssetBundle = 2,  // the body opened as an asset bundle
 };
 
@@ -98,6 +99,11 @@ class QNWebRequest {
   static std::string AssetBundleUrl(std::string_view url, std::string_view fileName);
   // The texture address: `url` and `fileName` with exactly the one "/" of `url` between.
   static std::string TextureUrl(std::string_view url, std::string_view fileName);
+
+  // The texture at `TextureUrl(url, fileName)`, decoded on the pool; null on an HTTP or
+  // network error and on a body that is no picture within the caps. Completes a frame or
+  // more after the request ends. (No texture compression: this engine layer keeps RGBA.)
+  static Task<platform::Ref<platform::Texture2D>> GetTexture(std::string_view url, std::string_view fileName);
 
   // The asset named by `fileName` in lower case, of type T, from the bundle at
   // `AssetBundleUrl(url, fileName)`; null on any failure. Completes in a frame.

@@ -150,8 +150,8 @@ TEST_F(QNWebRequestTest, UnknownKindThrowsBeforeAnything) {
   EXPECT_THROW(QNWebRequest::Post(server.Url("/x"), static_cast<RequestPostType>(-1), "{}"), WebRequestException);
   EXPECT_THROW(QNWebRequest::Get(server.Url("/x"), static_cast<RequestGetType>(3)), WebRequestException);
   try {
-    QNWebRequest::GetWithCallback(server.Url("/x"), Into(outcome), nullptr, RequestGetType::Texture);
-    ADD_FAILURE() << "no texture download exists in this engine layer";
+    QNWebRequest::GetWithCallback(server.Url("/x"), Into(outcome), nullptr, static_cast<RequestGetType>(-1));
+    ADD_FAILURE() << "a kind outside the enumeration must throw";
   } catch (const WebRequestException& e) {
     EXPECT_STREQ(e.what(), "WebRequest error, no request instance");
   }
@@ -344,6 +344,46 @@ TEST_F(QNWebRequestTest, AssetFromABundle) {
   RunUntil(outcome);
   EXPECT_FALSE(outcome.ok);
   platform::AssetBundle::UnloadAllAssetBundles(true);
+}
+
+// The texture shortcut decodes the body into a texture at the one-slash address, and
+// gives null for an HTTP error and for a body that is no picture.
+TEST_F(QNWebRequestTest, TextureFromTheTextureAddress) {
+  platform::Texture2D source("s", 3, 2);
+  source.SetPixel(2, 1, platform::Color32{1, 2, 3, 255});
+  const std::vector<unsigned char> png = source.EncodeToPNG();
+  server.Script("/img/face.png", {.body = std::string(png.begin(), png.end())});
+  server.Script("/img/junk.png", {.body = "<html>oops</html>"});
+  auto run = [&](const Task<platform::Ref<platform::Texture2D>>& task) {
+    for (int i = 0; i < 3000 && !task.IsCompleted(); ++i) {
+      platform::WebRequest::WaitForActivity(std::chrono::milliseconds(10));
+      runtime.Step();
+    }
+    EXPECT_TRUE(task.IsCompleted());
+  };
+  for (const std::string& base : {server.Url("/img"), server.Url("/img/")}) {
+    SCOPED_TRACE(base);
+    auto task = QNWebRequest::GetTexture(base, "face.png");
+    run(task);
+    platform::Texture2D* texture = task.Result().Get();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->GetPixel(2, 1), platform::Color(platform::Color32{1, 2, 3, 255}));
+    EXPECT_EQ(server.Requests().back().path, "/img/face.png");
+    platform::Object::DestroyImmediate(texture);
+  }
+  for (const char* name : {"junk.png", "missing.png"}) {
+    SCOPED_TRACE(name);
+    auto task = QNWebRequest::GetTexture(server.Url("/img"), name);
+    run(task);
+    EXPECT_FALSE(task.Result());
+  }
+  // The callback form reports success without a text body for the texture kind.
+  Outcome outcome;
+  QNWebRequest::GetWithCallback(server.Url("/img/face.png"), Into(outcome), nullptr, RequestGetType::Texture);
+  RunUntil(outcome);
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.text, "");
 }
 
 }  // namespace
