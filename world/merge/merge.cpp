@@ -18,6 +18,7 @@
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
 #include "platform/render/component_fields.h"
+#include "world/joystick/virtual_joystick.h"
 
 namespace fv::MiniMerge {
 
@@ -27,7 +28,11 @@ using platform::Vector3;
 namespace fields = platform::fields;
 
 namespace {
-JoystickLookup g_lookup = nullptr;
+JoystickEvents FromVirtualJoystick(platform::Component* c) {
+  auto* j = dynamic_cast<VirtualJoystick::VirtualJoystick*>(c);
+  return j ? JoystickEvents{&j->SetDirEvent, &j->StopSetDirEvent} : JoystickEvents{};
+}
+JoystickLookup g_lookup = &FromVirtualJoystick;
 
 bool ReadArea(const nlohmann::json& f, const char* type, platform::Rect& area, std::string& error) {
   return fields::Read(f, type, "area", area, error);
@@ -69,7 +74,7 @@ Player::Player(const Player& o)
       direction(o.direction),
       area(o.area) {}
 
-void Player::SetJoystickLookup(JoystickLookup lookup) { g_lookup = lookup; }
+void Player::SetJoystickLookup(JoystickLookup lookup) { g_lookup = lookup ? lookup : &FromVirtualJoystick; }
 
 void Player::MakeHandlers() {
   // Native delegates made once: removing them later goes by their identity.

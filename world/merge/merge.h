@@ -4,9 +4,9 @@
 // the scripts when asked to, and the scripts decide what merges and when the game ends.
 // Main thread.
 //
-// The player reaches its joystick through `Player::SetJoystickLookup`: given the joystick
-// component it returns the joystick's direction and stop events. The joystick's own
-// registration installs it; until then a set joystick is ignored with a warning.
+// The player takes its joystick's direction and stop events through a lookup: by default
+// those of a `VirtualJoystick`; `Player::SetJoystickLookup` installs another (tests use a
+// stand-in). A joystick component that offers no events is ignored with a warning.
 
 #include <memory>
 #include <string>
@@ -91,6 +91,7 @@ class Player : public platform::Component,
   // A copy subscribes handlers of its own.
   Player(const Player& other);
 
+  // Null restores the default (a `VirtualJoystick`'s events).
   static void SetJoystickLookup(JoystickLookup lookup);
 
   // Hides the previous model, replaces the player's colliders with copies of the model's

@@ -14,6 +14,7 @@
 #include "platform/lua/lua_env.h"
 #include "platform/ui/canvas.h"
 #include "tests/platform/ui/ui_toolkit_fixture.h"
+#include "world/merge/merge.h"
 
 namespace fv::VirtualJoystick::test {
 namespace {
@@ -179,6 +180,30 @@ TEST_F(JoystickTest, NarrowAreaAndNoAppearance) {
   // Without an appearance it steers from the pointer, with one warning.
   EXPECT_EQ(heard, (Log{"dir (-1.000,0.000)", "dir (0.569,-0.822)"}));
   EXPECT_EQ(console.Messages(platform::LogType::Warning).size(), 1u);
+}
+
+// The merge game's player takes a real joystick's events: a drag to the right steers it
+// right, and a release keeps its heading.
+TEST_F(JoystickTest, SteersTheMergePlayer) {
+  auto* mgr = SceneObject::Create("GameMgr")->AddComponent<MiniMerge::GameMgr>();
+  SceneObject* o = SceneObject::Create("Player");
+  o->SetActive(false);
+  auto* player = o->AddComponent<MiniMerge::Player>();
+  player->joyStick = joystick;
+  player->area = platform::Rect(-50, -50, 100, 100);
+  o->SetActive(true);
+  mgr->set_State(MiniMerge::GameState::Playing);
+  Frames(1);
+  Touch(TouchPhase::Began, {200, 200});
+  Touch(TouchPhase::Moved, {260, 200});
+  Frames(10);
+  const float x = player->transform().position().x;
+  EXPECT_GT(x, 0.0f);
+  EXPECT_EQ(player->direction, platform::Vector3(1, 0, 0));
+  Touch(TouchPhase::Ended, {260, 200});
+  Frames(10);
+  EXPECT_GT(player->transform().position().x, x);  // released: keeps going
+  EXPECT_EQ(player->transform().position().z, 0.0f);
 }
 
 }  // namespace
