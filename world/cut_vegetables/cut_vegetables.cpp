@@ -9,6 +9,7 @@
 #include "platform/core/transform.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "world/parkour/game_state_lua.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/component_fields.h"
@@ -170,16 +171,9 @@ void BindCutting(platform::LuaEnv& env) {
   using platform::LuaClass;
   using M = CutVegetables::GameMgr;
   using S = CutVegetables::GameState;
-  platform::LuaEnum<S>(env, "CutVegetables.GameState")
-      .Value("None", S::None)
-      .Value("Ready", S::Ready)
-      .Value("Playing", S::Playing)
-      .Value("Pause", S::Pause)
-      .Value("Resume", S::Resume)
-      .Value("GameFailed", S::GameFailed)
-      .Value("GameSuccess", S::GameSuccess);
-  auto read = [](const M& m) { return static_cast<int>(m.State()); };
-  auto write = [](M& m, int s) { m.set_State(minigame::StateFromScript<S>(s, "CutVegetables.GameMgr.State")); };
+  minigame::BindGameState<S>(env, "CutVegetables.GameState");
+  const auto read = minigame::StateReader<M, S>();
+  const auto write = minigame::StateWriter<M, S>("CutVegetables.GameMgr.State");
   LuaClass<M>(env, "CutVegetables.GameMgr")
       .Base<platform::Component>()
       .StaticProperty("Instance", [] { return M::Instance(); })

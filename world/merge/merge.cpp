@@ -14,6 +14,7 @@
 #include "platform/core/transform.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "world/parkour/game_state_lua.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/rigidbody_2d.h"
@@ -204,16 +205,9 @@ void RegisterMergeComponents() {
 void BindMerge(platform::LuaEnv& env) {
   using platform::LuaClass;
   using S = GameState;
-  platform::LuaEnum<S>(env, "MiniMerge.GameState")
-      .Value("None", S::None)
-      .Value("Ready", S::Ready)
-      .Value("Playing", S::Playing)
-      .Value("Pause", S::Pause)
-      .Value("Resume", S::Resume)
-      .Value("GameFailed", S::GameFailed)
-      .Value("GameSuccess", S::GameSuccess);
-  auto read = [](const GameMgr& m) { return static_cast<int>(m.State()); };
-  auto write = [](GameMgr& m, int s) { m.set_State(minigame::StateFromScript<S>(s, "MiniMerge.GameMgr.State")); };
+  minigame::BindGameState<S>(env, "MiniMerge.GameState");
+  const auto read = minigame::StateReader<GameMgr, S>();
+  const auto write = minigame::StateWriter<GameMgr, S>("MiniMerge.GameMgr.State");
   LuaClass<GameMgr>(env, "MiniMerge.GameMgr")
       .Base<platform::Component>()
       .StaticProperty("Instance", [] { return GameMgr::Instance(); })

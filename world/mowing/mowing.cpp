@@ -11,6 +11,7 @@
 #include "platform/core/transform.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "world/parkour/game_state_lua.h"
 #include "platform/math/quaternion.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -157,16 +158,9 @@ void RegisterMowingComponents() {
 void BindMowing(platform::LuaEnv& env) {
   using platform::LuaClass;
   using S = GameState;
-  platform::LuaEnum<S>(env, "GameState")
-      .Value("None", S::None)
-      .Value("Ready", S::Ready)
-      .Value("Playing", S::Playing)
-      .Value("Pause", S::Pause)
-      .Value("Resume", S::Resume)
-      .Value("GameFailed", S::GameFailed)
-      .Value("GameSuccess", S::GameSuccess);
-  auto read = [](const MowGameMgr& m) { return static_cast<int>(m.State()); };
-  auto write = [](MowGameMgr& m, int s) { m.set_State(minigame::StateFromScript<S>(s, "MowGameMgr.State")); };
+  minigame::BindGameState<S>(env, "GameState");
+  const auto read = minigame::StateReader<MowGameMgr, S>();
+  const auto write = minigame::StateWriter<MowGameMgr, S>("MowGameMgr.State");
   LuaClass<MowGameMgr>(env, "MowGameMgr")
       .Base<platform::Component>()
       .StaticProperty("Instance", [] { return MowGameMgr::Instance(); })

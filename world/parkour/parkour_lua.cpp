@@ -1,6 +1,7 @@
 #include "platform/assets/component_factory.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_env.h"
+#include "world/parkour/game_state_lua.h"
 #include "world/parkour/parkour.h"
 
 namespace fv::PorkourGame {
@@ -18,19 +19,12 @@ void RegisterParkourComponents() {
 
 void BindParkour(platform::LuaEnv& env) {
   using S = GameState;
-  platform::LuaEnum<S>(env, "PorkourGame.GameState")
-      .Value("None", S::None)
-      .Value("Ready", S::Ready)
-      .Value("Playing", S::Playing)
-      .Value("Pause", S::Pause)
-      .Value("Resume", S::Resume)
-      .Value("GameFailed", S::GameFailed)
-      .Value("GameSuccess", S::GameSuccess);
+  minigame::BindGameState<S>(env, "PorkourGame.GameState");
   LuaClass<GameMgr>(env, "PorkourGame.GameMgr")
       .Base<platform::Component>()
       .StaticProperty("Instance", [] { return GameMgr::Instance(); })
-      .Property("State", [](const GameMgr& m) { return static_cast<int>(m.State()); },
-                [](GameMgr& m, int s) { m.set_State(minigame::StateFromScript<S>(s, "PorkourGame.GameMgr.State")); })
+      .Property("State", minigame::StateReader<GameMgr, S>(),
+                minigame::StateWriter<GameMgr, S>("PorkourGame.GameMgr.State"))
       .Method("ChangeGameState", [](GameMgr& m, int s) {
         m.ChangeGameState(minigame::StateFromScript<S>(s, "PorkourGame.GameMgr.ChangeGameState"));
       })
