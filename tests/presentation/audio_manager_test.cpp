@@ -21,6 +21,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/presentation_services.h"
 #include "tests/engine/bundles/bundle_fixture_helpers.h"
+#include "tests/presentation/alloc/audio_scene.h"
 
 namespace fv::test {
 namespace {
@@ -31,32 +32,7 @@ using platform::LogType;
 using Type = AudioManager::AUDIO_TYPE;
 
 // A mono 16-bit PCM WAV file of `seconds` at 8 kHz (silence: only its length matters).
-std::string Wav(double seconds) {
-  const std::uint32_t samples = static_cast<std::uint32_t>(seconds * 8000);
-  const std::uint32_t data = samples * 2;
-  std::string out;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  auto u16 = [&](std::uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>(v >> 8));
-  };
-  out += "RIFF";
-  u32(36 + data);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(data);
-  out.append(data, '\0');
-  return out;
-}
+std::string Wav(double seconds) { return SilentWav(static_cast<int>(seconds * 8000)); }
 
 // Frames are a quarter second: "audio/click.wav" lasts two frames, "audio/long.wav" sixteen.
 class AudioManagerTest : public BundleFixture {
