@@ -64,6 +64,34 @@ Transform* DeepFind(SceneObject* o, std::string_view name) { return SceneObjectE
 // Keeps the local values of `child` under `parent`.
 void PutUnder(Transform& child, Transform& parent) { child.SetParent(&parent, false); }
 
+using AppendedBones = std::unordered_map<std::string, Transform*>;
+
+// A part's bone the skeleton lacks hangs under the skeleton's counterpart of its nearest
+// ancestor that has one (a worn part's native counterpart gets an appended bone first, made by
+// `append(counterpart, ancestor)`); true when one was found.
+template <class Append>
+bool HangUnderAncestor(Transform* bone, const Transform* skeleton, bool worn, AppendedBones& appended, Append append) {
+  Transform* cur = bone;
+  for (Transform* up = bone->parent(); up; cur = up, up = up->parent()) {
+    const std::string& upName = up->sceneObject().name();
+    Transform* counterpart = nullptr;
+    if (auto it = appended.find(upName); it != appended.end()) {
+      counterpart = it->second;
+    } else {
+      counterpart = ChildSearch(skeleton, upName);
+      if (worn && counterpart && IsNativeBone(counterpart)) {
+        counterpart = append(*counterpart, up);
+        appended[upName] = counterpart;
+      }
+    }
+    if (counterpart) {
+      PutUnder(*cur, *counterpart);
+      return true;
+    }
+  }
+  return false;
+}
+
 void DestroyObject(SceneObject* o) {
   if (o) platform::Object::Destroy(o);
 }
@@ -199,7 +227,7 @@ void MarkupController::ShareSkeletonInstanceWithSkinMeshRender(SkinnedMeshRender
   if (Transform* root = render->rootBone()) render->set_rootBone(DeepFind(Skeleton.Get(), root->sceneObject().name()));
   const bool worn = eType != E_BODY_PART::INSTRINSIC;
   Transform* skeletonRoot = &skeleton->transform();
-  std::unordered_map<std::string, Transform*> appended;
+  AppendedBones appended;
   const std::vector<Ref<Transform>>& old = render->bones();
   std::vector<Ref<Transform>> bones(old.size());
   for (std::size_t i = 0; i < old.size(); ++i) {
@@ -226,29 +254,10 @@ void MarkupController::ShareSkeletonInstanceWithSkinMeshRender(SkinnedMeshRender
       appended[slot->sceneObject().name()] = a;
       slot = a;
     }
-    if (!slot) {
-      Transform* cur = b;
-      for (Transform* up = b->parent(); up; cur = up, up = up->parent()) {
-        const std::string& upName = up->sceneObject().name();
-        Transform* counterpart = nullptr;
-        bool searched = false;
-        if (auto it = appended.find(upName); it != appended.end()) {
-          counterpart = it->second;
-        } else {
-          counterpart = ChildSearch(skeletonRoot, upName);
-          searched = true;
-        }
-        if (searched && worn && counterpart && IsNativeBone(counterpart)) {
-          Transform* a = MakeAppendedBone("@joins2_", *counterpart, eType, up);
-          appended[upName] = a;
-          counterpart = a;
-        }
-        if (counterpart) {
-          PutUnder(*cur, *counterpart);
-          slot = b;
-          break;
-        }
-      }
+    if (!slot && HangUnderAncestor(b, skeletonRoot, worn, appended, [&](Transform& counterpart, Transform* up) {
+          return MakeAppendedBone("@joins2_", counterpart, eType, up);
+        })) {
+      slot = b;
     }
     bones[i] = slot;
   }
@@ -379,7 +388,7 @@ void MarkupRoleController::ShareSkeletonInstanceWithSkinMeshRender(SkinnedMeshRe
   partRender->set_rootBone(partRender->rootBone() ? DeepFind(skeletonObject, partRender->rootBone()->sceneObject().name())
                                                   : skeleton);
   const bool worn = eType != E_BODY_PART::INSTRINSIC;
-  std::unordered_map<std::string, Transform*> appended;
+  AppendedBones appended;
   const std::vector<Ref<Transform>>& old = partRender->bones();
   std::vector<Ref<Transform>> bones(old.size());
   for (std::size_t i = 0; i < old.size(); ++i) {
@@ -396,29 +405,10 @@ void MarkupRoleController::ShareSkeletonInstanceWithSkinMeshRender(SkinnedMeshRe
       appended[slot->sceneObject().name()] = a;
       slot = a;
     }
-    if (!slot) {
-      Transform* cur = b;
-      for (Transform* up = b->parent(); up; cur = up, up = up->parent()) {
-        const std::string& upName = up->sceneObject().name();
-        Transform* counterpart = nullptr;
-        bool searched = false;
-        if (auto it = appended.find(upName); it != appended.end()) {
-          counterpart = it->second;
-        } else {
-          counterpart = ChildSearch(skeleton, upName);
-          searched = true;
-        }
-        if (searched && worn && counterpart && IsNativeBone(counterpart)) {
-          Transform* a = MakeAppendedBone("@joins2_", *counterpart, eType);
-          appended[upName] = a;
-          counterpart = a;
-        }
-        if (counterpart) {
-          PutUnder(*cur, *counterpart);
-          slot = b;
-          break;
-        }
-      }
+    if (!slot && HangUnderAncestor(b, skeleton, worn, appended, [&](Transform& counterpart, Transform*) {
+          return MakeAppendedBone("@joins2_", counterpart, eType);
+        })) {
+      slot = b;
     }
     bones[i] = slot;
   }
