@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "engine/files/file_names.h"
 #include "engine/files/file_util.h"
@@ -12,6 +17,60 @@
 namespace fv {
 
 namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Eight bytes with ASCII upper case folded to lower case; other bytes unchanged.
+std::uint64_t FoldWord(std::uint64_t x) {
+  const std::uint64_t low7 = x & ~kHighs;
+  const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;  // high bit: low7 >= 'A'
+  const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: low7 > 'Z'
+  const std::uint64_t upper = atLeastA & ~aboveZ & ~x & kHighs;
+  return x | (upper >> 2);  // 0x80 >> 2 is the case bit
+}
+
+std::uint64_t LoadWord(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
+}
+
+__extension__ typedef unsigned __int128 Wide;
+
+// The two halves of the 128-bit product folded into one: one multiply mixes 16 bytes.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// A hash of the case-folded text, sixteen bytes a step with one multiply each (the table
+// hashes 50,000 names per bind; a byte-at-a-time or a word-at-a-time chain was most of it).
+std::size_t FoldedHash(std::string_view s) {
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
+  constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
+  constexpr std::uint64_t k2 = 0x8ebc6af09c88c6e3ull;
+  std::uint64_t h = k0 ^ s.size();
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 16; p += 16, n -= 16) h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, 8)) ^ h);
+  if (n > 8) {
+    h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, n - 8)) ^ h);
+  } else if (n > 0) {
+    h = Mix(FoldWord(LoadWord(p, n)) ^ k1, h);
+  }
+  return static_cast<std::size_t>(Mix(h ^ k2, s.size() ^ k1));
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    if (FoldWord(LoadWord(a.data() + i, 8)) != FoldWord(LoadWord(b.data() + i, 8))) return false;
+  }
+  const std::size_t rest = a.size() - i;
+  return rest == 0 || FoldWord(LoadWord(a.data() + i, rest)) == FoldWord(LoadWord(b.data() + i, rest));
+}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kResourcesName = "Resources";
@@ -52,7 +111,9 @@ const char* StorageModeName(AssetInfo::StorageMode mode) {
 // (which would cost an allocation per name); larger ones index every name.
 constexpr std::size_t kLinearSetSize = 16;
 
-OrderedNameSet::OrderedNameSet(const OrderedNameSet& other) : m_Buffer(other.m_Buffer), m_Index(other.m_Index) {
+// Hashed names are views into the buffer, so they stay views and keep their hashes.
+OrderedNameSet::OrderedNameSet(const OrderedNameSet& other)
+    : m_Buffer(other.m_Buffer), m_Hashes(other.m_Hashes), m_Hashed(other.m_Hashed), m_Index(other.m_Index) {
   // Views into the shared buffer stay views; names the other set owns are copied.
   const char* first = m_Buffer != nullptr ? m_Buffer->data() : nullptr;
   const char* last = m_Buffer != nullptr ? m_Buffer->data() + m_Buffer->size() : nullptr;
@@ -186,11 +247,37 @@ void BundleFileInfo::SetLocationPath(std::string path) {
 void BundleFileInfo::SetLocationPath(std::shared_ptr<const std::string> path) { m_LocationPath = std::move(path); }
 
 namespace {
+}  // namespace
+
+// Hashes in blocks that never move; a set's hashes are one run inside one block.
+struct BundleFileInfo::HashPool {
+  std::vector<std::unique_ptr<std::size_t[]>> blocks;
+  std::size_t* next = nullptr;
+  std::size_t room = 0;
+
+  std::size_t* Take(std::size_t count) {
+    if (count > room) {
+      room = std::max<std::size_t>(count, 4096);
+      blocks.push_back(std::make_unique_for_overwrite<std::size_t[]>(room));
+      next = blocks.back().get();
+    }
+    std::size_t* run = next;
+    next += count;
+    room -= count;
+    return run;
+  }
+};
+
+namespace {
 // Splits a ";"-joined name list (lying in `buffer`) into the set as views; false when a
-// name is not a safe content name.
-bool ReadNames(std::string_view field, OrderedNameSet& names, bool (OrderedNameSet::*addView)(std::string_view)) {
+// name is not a safe content name. With `pool`, the names' folded hashes go there too.
+bool ReadNames(std::string_view field, OrderedNameSet& names, bool (OrderedNameSet::*addView)(std::string_view),
+               BundleFileInfo::HashPool* pool, const std::size_t*& firstHash, std::size_t& hashed) {
   if (field.empty()) return true;
-  names.Reserve(static_cast<std::size_t>(std::count(field.begin(), field.end(), ';')) + 1);
+  const std::size_t most = static_cast<std::size_t>(std::count(field.begin(), field.end(), ';')) + 1;
+  names.Reserve(most);
+  std::size_t* hashes = pool != nullptr && names.empty() ? pool->Take(most) : nullptr;
+  firstHash = hashes;
   std::size_t start = 0;
   while (start <= field.size()) {
     std::size_t at = field.find(';', start);
@@ -198,7 +285,7 @@ bool ReadNames(std::string_view field, OrderedNameSet& names, bool (OrderedNameS
     const std::string_view name = field.substr(start, at - start);
     if (!name.empty()) {
       if (!IsSafeContentName(name)) return false;
-      (names.*addView)(name);
+      if ((names.*addView)(name) && hashes != nullptr) hashes[hashed++] = FoldedHash(name);
     }
     start = at + 1;
   }
@@ -228,7 +315,14 @@ std::shared_ptr<BundleFileInfo> BundleFileInfo::FromCsv(std::string_view line) {
   return entry;
 }
 
-bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer) {
+bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer, ParseSink* sink) {
+  auto warn = [sink](std::string text) {
+    if (sink != nullptr && sink->warnings != nullptr) {
+      sink->warnings->push_back(std::move(text));
+    } else {
+      Log::LogWarning(text);
+    }
+  };
   std::string_view fields[7];
   std::size_t count = 0;
   std::size_t start = 0;
@@ -239,32 +333,41 @@ bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const
     start = tab + 1;
   }
   if (count < static_cast<std::size_t>(Min_Property)) {
-    Log::LogWarning(std::string("Error AssetFileInfo Small than Min_Property: ").append(line));
+    warn(std::string("Error AssetFileInfo Small than Min_Property: ").append(line));
     return false;
   }
   if (fields[0].empty()) {
-    Log::LogWarning(std::string("Error AssetFileInfo Empty or Null Name: ").append(line));
+    warn(std::string("Error AssetFileInfo Empty or Null Name: ").append(line));
     return false;
   }
   // The name and hash become a path and a URL; the asset and dependency names are looked up
   // as file names too. A line with any unsafe one is refused whole.
-  auto refuse = [line] {
-    Log::LogWarning(std::string("Error AssetFileInfo Unsafe Name: ").append(line));
+  auto refuse = [line, &warn] {
+    warn(std::string("Error AssetFileInfo Unsafe Name: ").append(line));
     return false;
   };
   if (!IsSafeContentName(fields[0]) || !IsSafeContentHash(fields[1])) return refuse();
   m_Buffer = buffer;
   m_FileName.View(fields[0]);
+  if (sink != nullptr && sink->hashes != nullptr) {
+    m_NameHash = FoldedHash(fields[0]);
+    m_NameHashed = true;
+  }
   m_ContentHash.View(fields[1]);
   m_FileMd5.View(fields[2]);
   m_Size = ParseSize(fields[3]);
   if (count > 4 && !fields[4].empty()) {
     m_AssetNames.m_Buffer = buffer;
-    if (!ReadNames(fields[4], m_AssetNames, &OrderedNameSet::AddView)) return refuse();
+    HashPool* hashes = sink != nullptr ? sink->hashes : nullptr;
+    if (!ReadNames(fields[4], m_AssetNames, &OrderedNameSet::AddView, hashes, m_AssetNames.m_Hashes, m_AssetNames.m_Hashed)) {
+      return refuse();
+    }
   }
   if (count > 5 && !fields[5].empty()) {
     m_DependenceFiles.m_Buffer = buffer;
-    if (!ReadNames(fields[5], m_DependenceFiles, &OrderedNameSet::AddView)) return refuse();
+    const std::size_t* noHashes = nullptr;
+    std::size_t noneHashed = 0;
+    if (!ReadNames(fields[5], m_DependenceFiles, &OrderedNameSet::AddView, nullptr, noHashes, noneHashed)) return refuse();
   }
   if (count > 6) {
     if (VersionPtr version = Version::FromString(fields[6])) SetVersion(std::move(version));
@@ -296,43 +399,119 @@ std::size_t CountByte(std::string_view text, char byte) {
   return count;
 }
 
-// The entries of one load: one block, sized up front, whose entries view the load's text.
-// A handle to an entry aliases the block, so the block lives while any of its entries does.
+// The entries of one part of a load: one block, sized up front, whose entries view the
+// load's text. A handle to an entry aliases the block, so the block lives while any of its
+// entries does.
 struct EntryBlock {
   std::vector<BundleFileInfo> entries;
 };
+
+// A load's text with the asset-name hashes its parse makes (one pool per part). The
+// entries' buffer handle aliases this, so the hashes live exactly as long as the views into
+// the text.
+struct LoadedText {
+  std::string text;
+  std::vector<BundleFileInfo::HashPool> hashes;
+};
+
+// One part of a load as read: its entries and warnings in line order.
+struct ParsedPart {
+  std::vector<BundleFileInfoPtr> entries;
+  std::vector<std::string> warnings;
+};
+
+// A big index is read in up to this many parts at once (its lines are independent); a part
+// smaller than `kPartBytes` is not worth a thread.
+constexpr std::size_t kMaxParts = 4;
+constexpr std::size_t kPartBytes = 256 * 1024;
 }  // namespace
 
-void FileIndices::LoadText(std::string_view text) { LoadOwnedText(std::make_shared<std::string>(text)); }
+void FileIndices::LoadText(std::string_view text) { LoadOwnedText(std::string(text)); }
 
-void FileIndices::LoadOwnedText(std::shared_ptr<std::string> owned) {
-  const std::shared_ptr<const std::string> buffer = std::move(owned);
+void FileIndices::LoadOwnedText(std::string owned) {
+  const auto loaded = std::make_shared<LoadedText>();
+  loaded->text = std::move(owned);
+  const std::shared_ptr<const std::string> buffer(loaded, &loaded->text);
   std::string_view text = *buffer;
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
-  // At most one line per line end, plus one: the block never grows, so entries never move.
-  auto block = std::make_shared<EntryBlock>();
-  const std::size_t lines = CountByte(text, '\n') + CountByte(text, '\r') + 1;
-  block->entries.reserve(lines);
-  m_FileInfos.reserve(m_FileInfos.size() + lines);
-  std::size_t start = 0;
-  // Kept across lines (npos stays npos), so a text of CR line ends is scanned once.
-  std::size_t nextLf = text.find('\n');
-  while (start < text.size()) {
-    // Lines end at LF; a CR is looked for only before the next LF.
-    if (nextLf < start) nextLf = text.find('\n', start);
-    std::size_t end = nextLf == std::string_view::npos ? text.size() : nextLf;
-    if (const void* cr = std::memchr(text.data() + start, '\r', end - start)) {
-      end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+
+  // Parts end just after a LF: a line always starts there, whatever the line ends are.
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = std::min({text.size() / kPartBytes + 1, kMaxParts, cores});
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t lf = text.find('\n', std::max(text.size() * k / parts, bounds.back()));
+    bounds.push_back(lf == std::string_view::npos ? text.size() : lf + 1);
+  }
+  bounds.push_back(text.size());
+  loaded->hashes.resize(parts);
+  std::vector<ParsedPart> read(parts);
+
+  auto parse = [&](std::size_t k) {
+    const std::string_view part = text.substr(bounds[k], bounds[k + 1] - bounds[k]);
+    ParsedPart& out = read[k];
+    BundleFileInfo::HashPool& hashes = loaded->hashes[k];
+    // Each part counts its handles on a control block of its own: every entry takes three,
+    // and parts sharing one count would fight over its cache line.
+    const std::shared_ptr<const std::string> partBuffer(std::make_shared<std::shared_ptr<const std::string>>(buffer),
+                                                        buffer.get());
+    // At most one line per line end, plus one: the block never grows, so entries never move.
+    auto block = std::make_shared<EntryBlock>();
+    const std::size_t lines = CountByte(part, '\n') + CountByte(part, '\r') + 1;
+    block->entries.reserve(lines);
+    out.entries.reserve(lines);
+    BundleFileInfo::ParseSink sink{&hashes, &out.warnings};
+    std::size_t start = 0;
+    // Kept across lines (npos stays npos), so a text of CR line ends is scanned once.
+    std::size_t nextLf = part.find('\n');
+    while (start < part.size()) {
+      // Lines end at LF; a CR is looked for only before the next LF.
+      if (nextLf < start) nextLf = part.find('\n', start);
+      std::size_t end = nextLf == std::string_view::npos ? part.size() : nextLf;
+      if (const void* cr = std::memchr(part.data() + start, '\r', end - start)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) - part.data());
+      }
+      BundleFileInfo& entry = block->entries.emplace_back(std::string());
+      if (entry.ReadLine(part.substr(start, end - start), partBuffer, &sink)) {
+        out.entries.push_back(BundleFileInfoPtr(block, &entry));
+      } else {
+        block->entries.pop_back();
+      }
+      if (end < part.size() && part[end] == '\r' && end + 1 < part.size() && part[end + 1] == '\n') ++end;
+      start = end + 1;
     }
-    BundleFileInfo& entry = block->entries.emplace_back(std::string());
-    if (entry.ReadLine(text.substr(start, end - start), buffer)) {
-      m_FileInfos.push_back(BundleFileInfoPtr(block, &entry));
-    } else {
-      block->entries.pop_back();
+  };
+
+  std::vector<std::exception_ptr> errors(parts);
+  auto guarded = [&](std::size_t k) {
+    try {
+      parse(k);
+    } catch (...) {
+      errors[k] = std::current_exception();
     }
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
+  };
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> here{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    try {
+      threads.emplace_back(guarded, k);
+    } catch (const std::system_error&) {
+      here.push_back(k);  // no thread to be had: read it on this one
+    }
+  }
+  for (const std::size_t k : here) guarded(k);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+
+  std::size_t total = m_FileInfos.size();
+  for (const ParsedPart& part : read) total += part.entries.size();
+  m_FileInfos.reserve(total);
+  for (ParsedPart& part : read) {
+    for (const std::string& warning : part.warnings) Log::LogWarning(warning);
+    std::move(part.entries.begin(), part.entries.end(), std::back_inserter(m_FileInfos));
   }
 }
 
@@ -372,7 +551,7 @@ bool FileIndices::Load(std::istream* stream) {
   } catch (const std::exception&) {
   }
   if (failure.empty()) {
-    LoadOwnedText(std::make_shared<std::string>(std::move(text)));
+    LoadOwnedText(std::move(text));
     return true;
   }
   // Only whole lines are kept: a cut line would read as an entry with a truncated field.
@@ -417,60 +596,6 @@ std::string FileIndices::ToText() const {
 // ---- ResBundleIndices
 
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// Eight bytes with ASCII upper case folded to lower case; other bytes unchanged.
-std::uint64_t FoldWord(std::uint64_t x) {
-  const std::uint64_t low7 = x & ~kHighs;
-  const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;  // high bit: low7 >= 'A'
-  const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: low7 > 'Z'
-  const std::uint64_t upper = atLeastA & ~aboveZ & ~x & kHighs;
-  return x | (upper >> 2);  // 0x80 >> 2 is the case bit
-}
-
-std::uint64_t LoadWord(const char* p, std::size_t n) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  return w;
-}
-
-__extension__ typedef unsigned __int128 Wide;
-
-// The two halves of the 128-bit product folded into one: one multiply mixes 16 bytes.
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
-  const Wide product = static_cast<Wide>(a) * b;
-  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-// A hash of the case-folded text, sixteen bytes a step with one multiply each (the table
-// hashes 50,000 names per bind; a byte-at-a-time or a word-at-a-time chain was most of it).
-std::size_t FoldedHash(std::string_view s) {
-  constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
-  constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
-  constexpr std::uint64_t k2 = 0x8ebc6af09c88c6e3ull;
-  std::uint64_t h = k0 ^ s.size();
-  const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 16; p += 16, n -= 16) h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, 8)) ^ h);
-  if (n > 8) {
-    h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, n - 8)) ^ h);
-  } else if (n > 0) {
-    h = Mix(FoldWord(LoadWord(p, n)) ^ k1, h);
-  }
-  return static_cast<std::size_t>(Mix(h ^ k2, s.size() ^ k1));
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    if (FoldWord(LoadWord(a.data() + i, 8)) != FoldWord(LoadWord(b.data() + i, 8))) return false;
-  }
-  const std::size_t rest = a.size() - i;
-  return rest == 0 || FoldWord(LoadWord(a.data() + i, rest)) == FoldWord(LoadWord(b.data() + i, rest));
-}
 
 // Index sizes: a power of two, at most half full.
 std::size_t IndexSizeFor(std::size_t count) {
@@ -523,7 +648,7 @@ void ResBundleIndices::BuildBoundFileInfo(const BundleFileInfoPtr& entry) {
   }
   // The index holds positions and compares against the entry at the position, so a
   // replacing entry brings its own name with it.
-  const std::size_t hash = FoldedHash(entry->FileName());
+  const std::size_t hash = entry->m_NameHashed ? entry->m_NameHash : FoldedHash(entry->FileName());
   if (const std::size_t at = FindBundlePosition(entry->FileName(), hash); at != std::string::npos) {
     m_BundleOrder[at] = entry;
     return;
@@ -598,50 +723,67 @@ void ResBundleIndices::BuildAssetInfo(std::string_view name, std::string_view fi
 }
 
 namespace {
-// The assets of one `BuildAssetFromFile`, in one block sized up front, with one buffer of
-// copies of their names and paths: an entry's names may change after the bind (a patch or
-// a test adds names, or replaces the set), and the assets must not see it.
+// The assets of one `BuildAssetFromFile`, in one block sized up front. An entry's names may
+// change after the bind (a patch or a test adds names, or replaces the set), and the assets
+// must not see it: a name read from an index views that load's text, which never changes and
+// which the block keeps alive; any other name is copied into the block's own buffer.
 struct AssetArena {
   std::string texts;
+  std::vector<std::shared_ptr<const std::string>> loads;
   std::vector<AssetInfo> assets;
 };
+
+bool LiesIn(const std::shared_ptr<const std::string>& load, std::string_view text) {
+  if (load == nullptr) return false;
+  const std::less_equal<const char*> notAfter;
+  return notAfter(load->data(), text.data()) && notAfter(text.data() + text.size(), load->data() + load->size());
+}
 }  // namespace
 
 void ResBundleIndices::BuildAssetFromFile() {
   auto arena = std::make_shared<AssetArena>();
   std::size_t count = 0;
   std::size_t bytes = 0;
+  auto measure = [&](const std::shared_ptr<const std::string>& load, std::string_view text) {
+    if (!LiesIn(load, text)) bytes += text.size();
+  };
   for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) {
     count += entry->AssetNames().size();
-    for (const std::string_view name : entry->AssetNames()) bytes += name.size();
+    for (const std::string_view name : entry->AssetNames()) measure(entry->m_AssetNames.m_Buffer, name);
   }
   for (const BundleFileInfoPtr& entry : m_BundleOrder) {
     count += entry->AssetNames().size();
-    bytes += entry->FileName().size();
-    for (const std::string_view name : entry->AssetNames()) bytes += name.size();
+    measure(entry->m_Buffer, entry->FileName());
+    for (const std::string_view name : entry->AssetNames()) measure(entry->m_AssetNames.m_Buffer, name);
   }
   arena->texts.reserve(bytes);  // never grows below: the assets view it
   arena->assets.reserve(count);  // never grows below: the slots point into it
   ReserveAssets(m_AssetBindings.size() + count);
   m_AssetOwners.push_back(arena);
   const auto owner = static_cast<std::uint32_t>(m_AssetOwners.size() - 1);
-  auto keep = [&texts = arena->texts](std::string_view text) {
-    const std::size_t at = texts.size();
-    texts.append(text);
-    return std::string_view(texts.data() + at, text.size());
+  auto keep = [&arena = *arena](const std::shared_ptr<const std::string>& load, std::string_view text) {
+    if (LiesIn(load, text)) {
+      if (arena.loads.empty() || arena.loads.back() != load) arena.loads.push_back(load);
+      return text;
+    }
+    const std::size_t at = arena.texts.size();
+    arena.texts.append(text);
+    return std::string_view(arena.texts.data() + at, text.size());
   };
   std::vector<std::size_t> hashes;
   hashes.reserve(count);
   auto add = [&](const BundleFileInfoPtr& entry, std::string_view path, AssetInfo::StorageMode mode) {
-    for (const std::string_view name : entry->AssetNames()) {
+    const OrderedNameSet& names = entry->m_AssetNames;
+    for (std::size_t i = 0; i < names.m_Order.size(); ++i) {
+      const std::string_view name = names.m_Order[i];
       if (name.empty()) continue;
-      hashes.push_back(FoldedHash(name));
-      arena->assets.emplace_back(AssetInfo::TableTexts(keep(name), path), mode);
+      hashes.push_back(i < names.m_Hashed ? names.m_Hashes[i] : FoldedHash(name));
+      arena->assets.emplace_back(AssetInfo::TableTexts(keep(names.m_Buffer, name), path), mode);
     }
   };
   for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) add(entry, ResourcesText(), AssetInfo::StorageMode::Resources);
   for (const BundleFileInfoPtr& entry : m_BundleOrder) {
-    if (!entry->AssetNames().empty()) add(entry, keep(entry->FileName()), AssetInfo::StorageMode::BundleFile);
+    if (!entry->AssetNames().empty()) add(entry, keep(entry->m_Buffer, entry->FileName()), AssetInfo::StorageMode::BundleFile);
   }
   // The index is larger than the cache and a probe lands anywhere in it: ask for the slot of
   // a later asset while this one goes in. Same order as made, so a later name still wins.

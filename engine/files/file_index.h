@@ -75,12 +75,18 @@ class OrderedNameSet {
 
  private:
   friend class BundleFileInfo;
+  friend class ResBundleIndices;
   // A name lying in `m_Buffer`; false when already present.
   bool AddView(std::string_view name);
   void Index(std::string_view name);
 
   std::shared_ptr<const std::string> m_Buffer;  // the load's text the views lie in
   std::vector<std::string_view> m_Order;
+  // The case-folded hashes of the first `m_Hashed` names, made by the parse while the names
+  // were in the cache; they lie beside the load's text (same lifetime as `m_Buffer`), so the
+  // bind on the main thread need not read the names again. Names are only ever appended.
+  const std::size_t* m_Hashes = nullptr;
+  std::size_t m_Hashed = 0;
   std::vector<std::unique_ptr<std::string>> m_Owned;  // names added by hand
   StringKeyMap<char> m_Index;  // every name, once the set is past a handful
 };
@@ -178,20 +184,32 @@ class BundleFileInfo : public ReversionControl {
   // ("Error AssetFileInfo Small than Min_Property: " + line), an empty name
   // ("Error AssetFileInfo Empty or Null Name: " + line), or an unsafe name.
   static std::shared_ptr<BundleFileInfo> FromCsv(std::string_view line);
+  // What a load's parse keeps besides its entries (the loader's, not for callers): the asset
+  // names' hashes, in blocks that never move so the sets may point into them, and the
+  // warnings, written in line order once the parallel parts are done. Without one, names
+  // are hashed at the bind and warnings written at once.
+  struct HashPool;
+  struct ParseSink {
+    HashPool* hashes = nullptr;
+    std::vector<std::string>* warnings = nullptr;
+  };
   // ToCsv, TAB, location path, TAB, the tag text.
   std::string ToString() const;
 
  private:
   friend class FileIndices;
+  friend class ResBundleIndices;
   // Reads `line`, which lies in `buffer`, into this entry; false (with the warning) when
   // the line is not an entry.
-  bool ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer);
+  bool ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer, ParseSink* sink = nullptr);
 
   std::shared_ptr<const std::string> m_Buffer;  // the load's text the fields view
   EntryText m_FileName;
   EntryText m_ContentHash;
   EntryText m_FileMd5;
   std::int64_t m_Size = 0;
+  std::size_t m_NameHash = 0;  // of the file name read from the load (the table's key)
+  bool m_NameHashed = false;
   OrderedNameSet m_AssetNames;
   OrderedNameSet m_DependenceFiles;
   std::shared_ptr<const std::string> m_LocationPath;
@@ -222,7 +240,7 @@ class FileIndices {
 
  private:
   // `LoadText` over a text this load then owns.
-  void LoadOwnedText(std::shared_ptr<std::string> text);
+  void LoadOwnedText(std::string text);
 
   std::vector<BundleFileInfoPtr> m_FileInfos;
 };

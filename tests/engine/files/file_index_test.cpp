@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -366,6 +367,80 @@ TEST(ResBundleIndicesTest, HandlesOutliveChangesAfterTheBind) {
   table.reset();
   EXPECT_EQ(two->Name(), "art/two.png");  // a handle keeps its block alive
   EXPECT_EQ(table, nullptr);
+}
+
+// An index big enough to be read in parts at once reads exactly as its lines do one by one:
+// the same entries in the same order, the same warnings in line order, whatever the line
+// ends where a part is cut; and its parse-time hashes bind like hashes made at the bind.
+std::vector<std::string> Untimed(std::vector<std::string> messages) {
+  for (std::string& m : messages) m.erase(0, m.find("Error"));  // the time stamp
+  return messages;
+}
+
+TEST(FileIndicesText, BigIndexReadsInPartsAsLineByLine) {
+  std::string text = "\xEF\xBB\xBF";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 7500; ++i) {
+    const std::string n = std::to_string(i);
+    std::string line = "b/bundle_" + n + ".x\tH" + n + "\t0CC175B9C0F1B6A831C399E269772661\t" + n + "\t" + "art/a_" + n +
+                       "_0.png;art/a_" + n + "_1.png;ART/A_" + n + "_0.png;shared/" + std::to_string(i % 7) +
+                       ".png\tdep/" + std::to_string(i % 5) + ".x";
+    if (i % 97 == 3) line = "short_" + n + ".x\tH\tM";
+    if (i % 101 == 5) line = "../escape_" + n + ".x\tH\tM\t1\t\t";
+    if (i % 89 == 7) line += "\tart/d.png;art/d.png";  // a seventh field: not a version
+    if (i % 89 == 8) line = "b/dup_" + n + ".x\tH\tM\t1\tart/d.png;art/d.png;art/e.png\t";
+    lines.push_back(line);
+    static const char* const kEnds[] = {"\n", "\r\n", "\r"};
+    text += line + kEnds[i % 3];
+  }
+  ASSERT_GT(text.size(), 900u * 1024);
+
+  std::vector<BundleFileInfoPtr> expected;
+  std::vector<std::string> expectedWarnings;
+  {
+    ConsoleCapture capture;
+    for (const std::string& line : lines) {
+      if (BundleFileInfoPtr entry = BundleFileInfo::FromCsv(line)) expected.push_back(entry);
+    }
+    expectedWarnings = Untimed(capture.Messages(LogType::Warning));
+  }
+  ASSERT_GT(expectedWarnings.size(), 100u);
+
+  ConsoleCapture capture;
+  FileIndices index;
+  index.LoadText(text);
+  EXPECT_EQ(Untimed(capture.Messages(LogType::Warning)), expectedWarnings);
+  ASSERT_EQ(index.FileList().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(index.FileList()[i]->ToCsv(), expected[i]->ToCsv()) << "entry " << i;
+  }
+
+  // A copy keeps its parsed names' hashes and hashes what is added after.
+  auto copied = std::make_shared<BundleFileInfo>(*index.FileList()[10]);
+  copied->AssetNames().Add("art/late.png");
+  ResBundleIndices parsed;
+  ResBundleIndices reference;
+  for (const BundleFileInfoPtr& entry : index.FileList()) parsed.BuildBoundFileInfo(entry);
+  for (const BundleFileInfoPtr& entry : expected) reference.BuildBoundFileInfo(entry);
+  parsed.BuildBoundFileInfo(copied);
+  parsed.BuildAssetFromFile();
+  reference.BuildAssetFromFile();
+  ASSERT_EQ(parsed.BundleCount(), reference.BundleCount());
+  auto upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  for (const BundleFileInfoPtr& entry : expected) {
+    ASSERT_TRUE(parsed.HasBundleFileInfo(entry->FileName())) << entry->FileName();
+    for (const std::string_view name : entry->AssetNames()) {
+      const AssetInfoPtr got = parsed.GetAssetInfo(upper(std::string(name)));
+      const AssetInfoPtr want = reference.GetAssetInfo(upper(std::string(name)));
+      ASSERT_NE(got, nullptr) << name;
+      ASSERT_NE(want, nullptr) << name;
+      EXPECT_EQ(got->VirtualPath(), want->VirtualPath()) << name;
+    }
+  }
+  EXPECT_EQ(parsed.GetAssetInfo("ART/LATE.PNG")->VirtualPath(), copied->FileName());
 }
 
 // A copied set owns what the original owned, so dropping the original leaves it whole.
