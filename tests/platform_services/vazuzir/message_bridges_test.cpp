@@ -88,9 +88,26 @@ struct Row {
   const char* expected;  // nullptr: no callback
 };
 
-TEST_F(MessageBridgesTest, EveryMessageFromTextToCallback) {
+class MessageTable : public MessageBridgesTest {
+ protected:
+  template <std::size_t N>
+  void Run(const Row (&rows)[N]) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.object) + "." + row.method + " " + row.text);
+      got.clear();
+      Send(row.object, row.method, row.text);
+      if (row.expected) {
+        EXPECT_THAT(got, ElementsAre(row.expected));
+      } else {
+        EXPECT_THAT(got, IsEmpty());
+      }
+    }
+  }
+};
+
+// The boolean kind, iOS and web alike: no message, a valid error, the flag, the code-0 text.
+TEST_F(MessageTable, FlagMessages) {
   const Row rows[] = {
-      // The boolean kind, iOS and web alike.
       {kIos, "onInitResult", "", "init false 5/1/初始化json为空"},
       {kIos, "onInitResult", "{", "init false 5/1/初始化json为空"},
       {kIos, "onInitResult", Obj({R"("initResultFlag":false)"}), "init false 5/0/初始化出现未知错误"},
@@ -104,7 +121,13 @@ TEST_F(MessageBridgesTest, EveryMessageFromTextToCallback) {
       {kIos, "onFinishRewardServerResult", "", "reward false 5/1/发放奖励服务器json为空"},
       {kWeb, "onFinishRewardServerResult", Obj({R"("initResultFlag":true)"}), "reward false 5/0/发放奖励服务器出现未知错误"},
       {kIos, "onFinishRewardServerResult", Obj({R"("finishRewardFlag":true)", R"("error":{"type":"x"})"}), "reward true none"},
-      // The user kind.
+  };
+  Run(rows);
+}
+
+// The user kind: a valid error passes the valid user too.
+TEST_F(MessageTable, UserMessages) {
+  const Row rows[] = {
       {kIos, "onSignInResult", "", "signin - 5/1/登录结果json为空"},
       {kIos, "onSignInResult", Obj({kUser, kError}), "signin [u1] 3/7/m"},
       {kIos, "onSignInResult", Obj({R"("user":{"appUserId":""})", kError}), "signin - 3/7/m"},
@@ -115,7 +138,13 @@ TEST_F(MessageBridgesTest, EveryMessageFromTextToCallback) {
       {kIos, "onUnbindResult", Obj({kUser}), "unbind [u1] none"},
       {kWeb, "onUnbindResult", "", "unbind - 5/1/解绑结果json为空"},
       {kIos, "onUnbindResult", Obj({}), "unbind - 5/0/解绑结果出现未知错误"},
-      // The interface closed.
+  };
+  Run(rows);
+}
+
+// The interface closed and the revocations; the web bridge has none of them.
+TEST_F(MessageTable, CloseAndRevokeMessages) {
+  const Row rows[] = {
       {kIos, "onCloseUIResult", Obj({kUser}), "closed [u1]"},
       {kIos, "onCloseUIResult", Obj({}), "closed -"},
       {kIos, "onCloseUIResult", "", nullptr},
@@ -129,7 +158,15 @@ TEST_F(MessageBridgesTest, EveryMessageFromTextToCallback) {
        "revokePlatform true [u1] none"},
       {kIos, "onRevokeUIResult", "{", "revokeUI false - 5/1/注销UI回调json为空"},
       {kIos, "onRevokeUIResult", Obj({R"("revokeFlag":true)", kError}), "revokeUI true - 3/7/m"},
-      // Shares.
+      {kWeb, "onRevokeResult", Obj({}), nullptr},
+      {kWeb, "onCloseUIResult", Obj({kUser}), nullptr},
+  };
+  Run(rows);
+}
+
+// Shares: the platform, the state and the valid error; an unreadable text calls nothing.
+TEST_F(MessageTable, ShareMessages) {
+  const Row rows[] = {
       {kIos, "onShareStart", Obj({R"("platform":1)"}), "share 1 start none"},
       {kIos, "onShareComplete", Obj({R"("platform":1)"}), "share 1 complete none"},
       {kIos, "onShareCancel", Obj({R"("platform":2)"}), "share 2 cancel none"},
@@ -137,20 +174,9 @@ TEST_F(MessageBridgesTest, EveryMessageFromTextToCallback) {
       {kIos, "onShareFailure", Obj({R"("platform":77)", R"("error":{"code":1})"}), "share 77 error none"},
       {kIos, "onShareFailure", "", nullptr},
       {kIos, "onShareComplete", "oops", nullptr},
-      // The web bridge has no revocation or share messages.
-      {kWeb, "onRevokeResult", Obj({}), nullptr},
       {kWeb, "onShareComplete", Obj({R"("platform":1)"}), nullptr},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.object) + "." + row.method + " " + row.text);
-    got.clear();
-    Send(row.object, row.method, row.text);
-    if (row.expected) {
-      EXPECT_THAT(got, ElementsAre(row.expected));
-    } else {
-      EXPECT_THAT(got, IsEmpty());
-    }
-  }
+  Run(rows);
 }
 
 TEST_F(MessageBridgesTest, InfoLinesAndErrorLines) {

@@ -14,6 +14,7 @@
 #include "platform/native/simulated_sdks.h"
 #include "platform_services/delegates/qna_delegate.h"
 #include "platform_services/vazuzir/vazuzir_sdk.h"
+#include "sdk_core/loom/loom_util.h"
 #include "tests/platform_services/support/account_fixture.h"
 
 namespace VAZUzir::SDK {
@@ -87,6 +88,59 @@ TEST_F(VAZUzirDeliveryTest, EveryResultOnceOnMainInEachThreadsOrder) {
     int outOfOrder = 0;
     for (int i = 0; i < expected; ++i) outOfOrder += got[static_cast<std::size_t>(i)] != i;
     EXPECT_EQ(outOfOrder, 0);
+  }
+}
+
+// Each result kind's road: called on the SDK thread, delivered in the action queue's step on
+// the main thread, not before; the listener itself calls nothing.
+TEST_F(VAZUzirDeliveryTest, DeliveryTable) {
+  std::vector<std::string> got;
+  const auto flag = [&got](const char* what) {
+    return [&got, what](bool, MaybeError) { got.push_back(std::string(what) + "@" + fv::services::test::AccountThread()); };
+  };
+  const auto user = [&got](const char* what) {
+    return [&got, what](MaybeUser, MaybeError) { got.push_back(std::string(what) + "@" + fv::services::test::AccountThread()); };
+  };
+  VAZUzirSDK::Init(kAppId, kSecret, false, flag("init"));
+  VAZUzirSDK& sdk = VAZUzirSDK::Instance();
+  sdk.onLogoutResult = flag("logout");
+  sdk.onFinishRewardServerResult = flag("reward");
+  sdk.onAuthResult = user("signin");
+  sdk.onBindResult = user("bind");
+  sdk.onUnBindResult = user("unbind");
+  VAZUzirUIManager::onUIClosed = [&got](MaybeUser) { got.push_back("closed@" + fv::services::test::AccountThread()); };
+  VAZUzirSDK::Share(LoginPlatform::Facebook, "c", "u", [&got](LoginPlatform, ShareState state, MaybeError) {
+    got.push_back(ToString(state) + "@" + fv::services::test::AccountThread());
+  });
+  const struct {
+    bool share;
+    const char* method;
+    fv::platform::JavaArgs args;
+    const char* expected;
+  } rows[] = {
+      {false, "onInitResult", {true, ""}, "init@main"},
+      {false, "onLogoutResult", {true, ""}, "logout@main"},
+      {false, "onFinishRewardServerResult", {false, ""}, "reward@main"},
+      {false, "onSignInResult", {"", ""}, "signin@main"},
+      {false, "onBindResult", {"", ""}, "bind@main"},
+      {false, "onUnbindResult", {"", ""}, "unbind@main"},
+      {false, "onCloseUIResult", {""}, "closed@main"},
+      {true, "onStart", {1}, "start@main"},
+      {true, "onResult", {1}, "complete@main"},
+      {true, "onCancel", {1}, "cancel@main"},
+      {true, "onError", {1, ""}, "error@main"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.method);
+    got.clear();
+    const bool sent = row.share ? SimulatedAccountSdk::DeliverShare(0, row.method, row.args, "account-x")
+                                : SimulatedAccountSdk::DeliverResult(row.method, row.args, "account-x");
+    ASSERT_TRUE(sent);
+    NativeSdkHost::DrainAll();
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(fv::QNSDK::Util::LoomUtil::pendingCount(), 1u);
+    Step();
+    EXPECT_EQ(got, std::vector<std::string>{row.expected});
   }
 }
 
