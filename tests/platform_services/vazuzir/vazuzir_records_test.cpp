@@ -103,9 +103,10 @@ TEST(VAZUzirRecordsTest, MessagesGiveOnlyValidUsersAndErrors) {
 TEST(VAZUzirRecordsTest, RevokedPlatforms) {
   const auto message = RevokeJsonMessage::FromJson(R"({"revokeFlag":false,"platforms":[9,1,7,-2,4]})");
   ASSERT_TRUE(message);
-  ASSERT_TRUE(message->FailedPlatforms());
+  const auto failed = message->FailedPlatforms();
+  ASSERT_TRUE(failed);
   std::vector<int> numbers;
-  for (LoginPlatform p : *message->FailedPlatforms()) numbers.push_back(static_cast<int>(p));
+  for (LoginPlatform p : *failed) numbers.push_back(static_cast<int>(p));
   EXPECT_THAT(numbers, ElementsAre(9, 1, 7, -2, 4));
   EXPECT_EQ(message->FailedPlatforms()->front(), LoginPlatform::Guest);
   EXPECT_FALSE(RevokeJsonMessage::FromJson(R"({"revokeFlag":true,"platforms":[]})")->FailedPlatforms());
