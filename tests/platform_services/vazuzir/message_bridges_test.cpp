@@ -114,6 +114,8 @@ TEST_F(MessageTable, FlagMessages) {
       {kIos, "onInitResult", Obj({R"("initResultFlag":true)"}), "init true none"},
       {kIos, "onInitResult", Obj({R"("initResultFlag":true)", kError}), "init false 3/7/m"},
       {kIos, "onInitResult", Obj({R"("initResultFlag":"true")"}), "init false 5/0/初始化出现未知错误"},
+      {kIos, "onInitResult", Obj({R"("initResultFlag":true)", R"("x":)" + std::string(70, '[') + std::string(70, ']')}),
+       "init false 5/1/初始化json为空"},
       {kWeb, "onInitResult", Obj({R"("initResultFlag":true)"}), "init true none"},
       {kIos, "onLogoutResult", "[]", "logout false 5/1/退出登录json为空"},
       {kIos, "onLogoutResult", Obj({}), "logout false 5/0/推出登录出现未知错误"},

@@ -218,6 +218,22 @@ TEST_F(VAZUzirSDKTest, UserResults) {
                                              "UI关闭回调: {\"appUserId\":\"\"}", "登录回调: m error:e"));
 }
 
+// JSON nested past the mapper's depth limit is no record: the code-1 errors, for both kinds.
+TEST_F(VAZUzirSDKTest, TooDeepJsonGivesTheCodeOneErrors) {
+  std::string deep = R"({"type":"LineError","code":3,"x":)";
+  for (int i = 0; i < 80; ++i) deep += "[";
+  for (int i = 0; i < 80; ++i) deep += "]";
+  deep += "}";
+  const std::string deepUser = R"({"appUserId":"u1","x":)" + deep.substr(deep.find('['));
+  InitAndRecord();
+  DeliverResult("onLogoutResult", {false, deep});
+  DeliverResult("onSignInResult", {deepUser, deep});
+  DeliverResult("onBindResult", {deepUser, ""});
+  EXPECT_THAT(got, ElementsAre("logout false 5/1/登出回调JSON错误" + deep,
+                               "signin - 5/1/登录回调JSON错误 " + deepUser + " | " + deep,
+                               "bind - 5/1/绑定回调JSON错误 " + deepUser + " | "));
+}
+
 // With no callback set a result writes its line and calls nothing.
 TEST_F(VAZUzirSDKTest, UnsetCallbacksGetNothing) {
   VAZUzirSDK::Init(kAppId, kSecret, true, nullptr);
