@@ -13,6 +13,7 @@
 #include "platform/native/simulated_sdks.h"
 #include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/delegates/qn_delegate.h"
+#include "platform_services/delegates/qna_delegate.h"
 #include "platform_services/delegates/services_lua.h"
 #include "platform/lua/lua_env.h"
 #include "platform_services/outside/outside_log.h"
@@ -29,6 +30,7 @@ void RegisterPlatformServices() {
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
   InstallAds(factories);
+  InstallAccount(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
