@@ -92,6 +92,7 @@ TEST_F(LuaEngineServicesTest, KeysAxesScreenTimeAndLayers) {
 // exactly as input from the platform.
 TEST_F(LuaEngineServicesTest, ScriptsQueueInputForTheNextFrame) {
   Run(R"(
+    Input.simulateMouseWithTouches = false  -- the mouse keeps its own position here
     Input.QueueTouch(2, TouchPhase.Began, Vector2(30, 40))
     Input.SetMousePosition(Vector3(5, 6, 0))
     Input.QueueMouseButtonDown(0)
