@@ -200,6 +200,17 @@ bool DevUpdateServer::Start(const Options& options, std::string& error) {
     res.set_content(reply.dump(), "application/json");
   });
 
+  impl.server.Get(R"(/pictures/([A-Za-z0-9_]+\.png))", [](const httplib::Request& req, httplib::Response& res) {
+    const auto& pictures = DemoPictures();
+    const auto it = pictures.find(req.matches[1].str());
+    if (it == pictures.end()) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+      return;
+    }
+    res.set_content(it->second, "image/png");
+  });
+
   impl.server.Get("/.*", [this, &impl](const httplib::Request& req, httplib::Response& res) {
     const DevUpdateFaults faults = impl.CurrentFaults();
     const fs::path file = ResolveInTree(m_Tree, req.path);
@@ -274,6 +285,25 @@ void DevUpdateServer::Stop() {
   m_Impl->stopped.notify_all();
   m_Impl->server.stop();
   if (m_Impl->thread.joinable()) m_Impl->thread.join();
+}
+
+const std::map<std::string, std::string>& DevUpdateServer::DemoPictures() {
+  // Plain RGB PNG files, 8 x 4 and 4 x 4, one colour each.
+  static const std::map<std::string, std::string> pictures = {
+      {"sunrise.png",
+       std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00\x00\x04"
+                   "\x08\x02\x00\x00\x00\x3c\xaf\xe9\xa7\x00\x00\x00\x11\x49\x44\x41\x54\x78\xda\x63\xf8\xb5\xc5"
+                   "\x06\x2b\x62\xa0\x9e\x04\x00\x0f\x58\x3d\x41\x1a\x73\x1c\xf9\x00\x00\x00\x00\x49\x45\x4e\x44"
+                   "\xae\x42\x60\x82",
+                   74)},
+      {"well.png",
+       std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04"
+                   "\x08\x02\x00\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10\x49\x44\x41\x54\x78\xda\x63\xb0\xa9\x38"
+                   "\x01\x47\x0c\xc4\x71\x00\x61\x12\x17\xc1\xae\x66\xcd\x3a\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+                   "\x42\x60\x82",
+                   73)},
+  };
+  return pictures;
 }
 
 }  // namespace fv::tools

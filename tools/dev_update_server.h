@@ -18,7 +18,8 @@
 // base URL. For an unknown platform the reply is {"update": false}. GET serves files inside
 // the tree by their relative path; a path with "..", a backslash, a NUL or an empty
 // segment, or one that leads outside the tree (links included), or to no regular file,
-// is 404. Every request is logged through the log sink (one line each), before its reply
+// is 404. GET "/pictures/<name>" serves one of `DemoPictures()` (small PNG files the demo
+// tour fetches as remote pictures), before the tree is looked at. Every request is logged through the log sink (one line each), before its reply
 // is sent: whoever has seen a reply can rely on its line being there.
 //
 // Thread safe: faults may be changed while connections are served.
@@ -87,6 +88,9 @@ class DevUpdateServer {
   DevUpdateFaults Faults() const;
   // Where the request lines go (default: standard error). Set before `Start`.
   void SetLogSink(LogSink sink);
+
+  // The pictures served under "/pictures/": file name to PNG bytes.
+  static const std::map<std::string, std::string>& DemoPictures();
 
   // The file below `tree` that `path` (a decoded URL path) names, or empty when it may not
   // be served.

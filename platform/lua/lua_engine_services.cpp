@@ -1,5 +1,6 @@
 #include "platform/lua/lua_engine_services.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,19 @@ void BindInput(LuaEnv& env) {
                       &Input::set_simulateMouseWithTouches)
       .Function("GetAxis", [](const std::string& name) { return Input::GetAxis(name); })
       .Function("GetAxisRaw", [](const std::string& name) { return Input::GetAxisRaw(name); })
-      .StaticProperty("acceleration", &Input::acceleration);
+      .StaticProperty("acceleration", &Input::acceleration)
+      // Queued input, read from the next frame on: what a scripted walk-through (the demo
+      // tour) or a development tool feeds the game in place of a finger or a mouse.
+      .Function("QueueTouch",
+                [](int finger, int phase, const Vector2& position) {
+                  if (phase < 0 || phase > 4) throw std::invalid_argument("touch phase outside 0..4");
+                  Input::QueueTouch(finger, static_cast<TouchPhase>(phase), position);
+                })
+      .Function("QueueMouseButtonDown", &Input::QueueMouseButtonDown)
+      .Function("QueueMouseButtonUp", &Input::QueueMouseButtonUp)
+      .Function("SetMousePosition", &Input::SetMousePosition)
+      .Function("QueueKeyDown", [](int key) { Input::QueueKeyDown(static_cast<KeyCode>(key)); })
+      .Function("QueueKeyUp", [](int key) { Input::QueueKeyUp(static_cast<KeyCode>(key)); });
   BindEnumTable(env, "TouchPhase", {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
   std::vector<std::pair<std::string, int>> keys = {
       {"None", 0},         {"Backspace", 8},      {"Tab", 9},           {"Return", 13},

@@ -29,7 +29,7 @@ std::string LoadingStepLine(int step);
 // Runs `fernvale <args...>`, waiting at most `limitSeconds` of wall time.
 ProgramRun RunProgram(const std::vector<std::string>& args, int limitSeconds = 120);
 
-// The demo content's source folder.
+// The demo content as the build assembles it: content/demo with the media the build writes.
 std::filesystem::path DemoContentSource();
 
 // Copies a folder tree.

@@ -198,6 +198,23 @@ TEST_F(DevUpdateServerTest, ServesFilesOfTheTreeOnly) {
   EXPECT_EQ(Request(server.BaseUrl(), "/BI/open/getVersion.do").status, 404);  // GET is no check
 }
 
+// The demo's remote pictures: each served whole as a PNG file; other names are 404.
+TEST_F(DevUpdateServerTest, ServesTheDemoPictures) {
+  Start();
+  ASSERT_FALSE(DevUpdateServer::DemoPictures().empty());
+  for (const auto& [name, bytes] : DevUpdateServer::DemoPictures()) {
+    SCOPED_TRACE(name);
+    const Reply reply = Request(server.BaseUrl(), "/pictures/" + name);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, bytes);
+    EXPECT_TRUE(reply.body.starts_with("\x89PNG\r\n\x1a\n"));
+  }
+  for (const std::string target : {"/pictures/nothing.png", "/pictures/../secret.txt", "/pictures/"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Request(server.BaseUrl(), target).status, 404);
+  }
+}
+
 TEST_F(DevUpdateServerTest, ResolveInTreeTable) {
   const fs::path tree = dir / "tree";
   const fs::path ui = fs::canonical(tree / UiPath(latest).substr(1));

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "platform/core/console.h"
+#include "platform/core/engine_work.h"
 #include "platform/core/thread_pool.h"
+#include "platform/core/time.h"
 #include "world/paths/event_processor.h"
 #include "world/paths/way_point.h"
 
@@ -55,8 +57,20 @@ void Deliver(std::uint64_t id, const SearchResult& result) {
   }
 }
 
-void Post(std::uint64_t id, SearchResult result) {
-  EventProcessor::QueueEvent([id, result = std::move(result)] { Deliver(id, result); });
+// A result reaches its callbacks at the first drain of a frame after the one that asked:
+// never sooner, however fast the worker, so (with the frame held while the worker runs)
+// it lands at the same frame on every run of the virtual clock.
+void DeliverAfter(std::uint64_t id, std::shared_ptr<const SearchResult> result, int askedInFrame) {
+  if (platform::Time::frameCount() <= askedInFrame) {
+    EventProcessor::QueueEvent([id, result, askedInFrame] { DeliverAfter(id, result, askedInFrame); });
+    return;
+  }
+  Deliver(id, *result);
+}
+
+void Post(std::uint64_t id, SearchResult result, int askedInFrame) {
+  auto shared = std::make_shared<const SearchResult>(std::move(result));
+  EventProcessor::QueueEvent([id, shared, askedInFrame] { DeliverAfter(id, shared, askedInFrame); });
 }
 
 }  // namespace
@@ -81,6 +95,7 @@ void Astar::SearchPath(const NodePtr& startNode, const NodePtr& endNode, float m
   if (!endNode) throw std::invalid_argument("SearchPath: endNode is missing");
   Requests& req = TheRequests();
   const std::uint64_t id = req.next++;
+  const int frame = platform::Time::frameCount();
   req.waiting.emplace(id, Pending{std::move(success), std::move(failure)});
 
   const std::uint64_t generation = WayPoint::Generation();
@@ -91,24 +106,28 @@ void Astar::SearchPath(const NodePtr& startNode, const NodePtr& endNode, float m
   }
   if (!snap) {
     // Script nodes are read on the main thread only.
-    Post(id, SearchLive(startNode, endNode, maxVerticalDistance));
+    Post(id, SearchLive(startNode, endNode, maxVerticalDistance), frame);
     return;
   }
   const auto start = static_cast<std::uint32_t>(snap->Find(startNode.get()));
   const std::int64_t target = snap->Find(endNode.get());
   const platform::Vector3 targetPos = endNode->Position();
   if (!endNode->Healthy()) {
-    Post(id, SearchResult{});
+    Post(id, SearchResult{}, frame);
     return;
   }
-  auto job = [snap, start, target, targetPos, maxVerticalDistance, id] {
+  // The virtual clock begins no frame while the search runs.
+  auto job = [snap, start, target, targetPos, maxVerticalDistance, id, frame,
+              hold = std::shared_ptr<platform::EngineWork::Token>(
+                  std::make_shared<platform::EngineWork::Token>(platform::EngineWork::Begin("A* search")))] {
     SearchResult r;
     try {
       r = SearchSnapshot(*snap, start, target, targetPos, maxVerticalDistance);
     } catch (const std::exception& e) {
       r = SearchResult{};  // reported as a failure
     }
-    Post(id, std::move(r));
+    Post(id, std::move(r), frame);
+    hold->reset();
   };
   {
     std::lock_guard<std::mutex> guard(g_PoolLock);

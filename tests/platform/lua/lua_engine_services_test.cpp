@@ -88,5 +88,28 @@ TEST_F(LuaEngineServicesTest, KeysAxesScreenTimeAndLayers) {
   EXPECT_EQ("0.5", Text("scale"));
 }
 
+// Scripts may queue input themselves (the demo tour does): it is read from the next frame,
+// exactly as input from the platform.
+TEST_F(LuaEngineServicesTest, ScriptsQueueInputForTheNextFrame) {
+  Run(R"(
+    Input.simulateMouseWithTouches = false  -- the mouse keeps its own position here
+    Input.QueueTouch(2, TouchPhase.Began, Vector2(30, 40))
+    Input.SetMousePosition(Vector3(5, 6, 0))
+    Input.QueueMouseButtonDown(0)
+    Input.QueueKeyDown(KeyCode.Space)
+    before = Input.touchCount .. ',' .. tostring(Input.GetMouseButtonDown(0))
+  )");
+  runtime.Step();
+  Run(R"(
+    local t = Input.GetTouch(0)
+    after = Input.touchCount .. ',' .. t.fingerId .. '@' .. t.position.x .. ',' .. t.position.y .. ',' ..
+        tostring(Input.GetMouseButtonDown(0)) .. ',' .. Input.mousePosition.x .. ',' ..
+        tostring(Input.GetKeyDown(KeyCode.Space))
+  )");
+  EXPECT_EQ("0,false", Text("before"));
+  EXPECT_EQ("1,2@30.0,40.0,true,5.0,true", Text("after"));
+  EXPECT_NE(std::string::npos, Fail("Input.QueueTouch(0, 9, Vector2(0, 0))").find("touch phase"));
+}
+
 }  // namespace
 }  // namespace fv::platform::test

@@ -280,6 +280,30 @@ TEST_F(Paths, FailingCallbackIsLoggedAndTheNextStillRuns) {
   EXPECT_TRUE(logged);
 }
 
+// A result never reaches its callbacks in the frame that asked, however fast the worker:
+// found (worker pool), unreachable and script-free failures alike wait for the next frame,
+// so on the virtual clock every search lands at the same frame on every run.
+TEST_F(Paths, ResultsArriveInTheFrameAfterTheSearch) {
+  auto a = Node(0), b = Node(1), far = Node(9);
+  Link(a, b);
+  const struct {
+    const char* name;
+    NodePtr to;
+    int successes, failures;
+  } rows[] = {{"found", b, 1, 0}, {"unreachable", far, 0, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto out = Search(a, row.to);
+    Astar::WaitForWorkers();
+    EventProcessor::Drain();  // a drain in the asking frame delivers nothing
+    EventProcessor::Drain();
+    EXPECT_EQ(out->successes + out->failures, 0);
+    runtime.Step();
+    EXPECT_EQ(out->successes, row.successes);
+    EXPECT_EQ(out->failures, row.failures);
+  }
+}
+
 TEST_F(Paths, QueueKeepsOrderAndDefersWhatADrainQueues) {
   std::vector<int> ran;
   EventProcessor::QueueEvent([&] {

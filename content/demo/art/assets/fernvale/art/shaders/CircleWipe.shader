@@ -1,0 +1,1 @@
+{"name": "Hidden/CircleWipe", "properties": ["_MainTex", "_Spot", "_Value"], "passCount": 1}
