@@ -11,6 +11,7 @@
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
+#include "platform_services/delegates/firebase_delegate.h"
 #include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/qna_delegate.h"
@@ -26,16 +27,17 @@ void RegisterPlatformServices() {
   platform::JavaCallRecorder::SetPrinting(true);
   platform::SimulatedSdks::Start(platform::SimulationMode::Automatic);
   OutsideLog::SetPrinting(true);
-  const OutsideFakes outside = OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
+  OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
   InstallAds(factories);
   InstallAccount(factories);
+  InstallAnalyticsAndCrash(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
-  CrashManager::SetPlatform(outside.crashPush);
-  DcManager::SetInstance(std::make_shared<RecordingDcManager>());
+  // The crash-reporting delegate installs the crash platform; the analytics sink is the silent one.
+  DcManager::SetInstance(nullptr);
 }
 
 void ShutdownPlatformServices() {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/hub/main_application.h"
+
 namespace fv {
 
 namespace {
@@ -53,7 +55,10 @@ std::shared_ptr<IFAQDelegate> PlatformDelegates::CreateFAQDelegate() {
 
 DcManager& DcManager::Instance() {
   std::shared_ptr<DcManager>& slot = DcSlot();
-  if (!slot) slot = std::make_shared<DcManager>();
+  if (!slot) {
+    slot = std::make_shared<DcManager>();
+    slot->firebaseDelegate = MainApplication::firebaseDelegate;
+  }
   return *slot;
 }
 

@@ -133,7 +133,8 @@ class PlatformDelegates {
 };
 
 // The analytics event sink that the HTTP transport reports "http_error" to. The shipped
-// sink is an empty stub: `Log` does nothing. A platform service (or a test) may install
+// sink is an empty stub: `Log` does nothing; made on first use, it keeps the hub's
+// crash-reporting delegate of that moment. A platform service (or a test) may install
 // another sink; `Instance` makes the stub on first use when none is installed.
 class DcManager {
  public:

@@ -113,8 +113,8 @@ TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
     std::string line;
     int frame;
   } steps[] = {{LoadingStepLine(2), 3},
-               {"[analytics] FirebaseDelegate DFileIndices=true", 9},
-               {"[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1", 15},
+               {R"([outside] crash-push: LogEvent("DFileIndices", ["val"="true")", 9},
+               {R"([outside] crash-push: LogEvent("DynamicUpdateSuccess", ["val"="18.1.1")", 15},
                {LoadingStepLine(3), 17},
                {LoadingStepLine(4), 19},
                {kUpdatedMarker.data(), 24}};
@@ -187,19 +187,19 @@ TEST_F(ContentUpdateTest, ServerFaultsEachGiveOneOutcome) {
       // The reply's fault goes to the crash reporter; the update then asks for the index of
       // 18.1.0, which the server does not have.
       {"bad version", [](auto& f, auto&) { f.badVersion = "1.2"; }, true, false,
-       "[analytics] FirebaseDelegate DFileIndices=false", 9, 9},
+       R"([outside] crash-push: LogEvent("DFileIndices", ["val"="false")", 9, 9},
       {"check time-out", [](auto& f, auto&) { f.stallCheckSeconds = 30; }, false, false,
        "HasNewBundles:", 247, 249},
       {"remote index MD5 mismatch", [](auto& f, auto&) { f.wrongMd5 = true; }, true, false,
-       "[analytics] FirebaseDelegate DFileIndices=false", 9, 9},
+       R"([outside] crash-push: LogEvent("DFileIndices", ["val"="false")", 9, 9},
       {"one failed file",
        [](auto& f, auto& t) { f.failFile = "Android_18.1.1/" + t.UpdatedScriptBundle(); }, true,
-       false, "[analytics] FirebaseDelegate DynamicUpdateFailed=18.1.1", 15, 15},
+       false, R"([outside] crash-push: LogEvent("DynamicUpdateFailed", ["val"="18.1.1")", 15, 15},
       {"failed patch",
        [](auto&, auto& t) {
          fs::create_directories(t.Persistent() / "Version/FileIndex.bytes.tmp/blocked");
        },
-       true, false, "[analytics] FirebaseDelegate DynamicUpdateSuccess=18.1.1", 17, 17},
+       true, false, R"([outside] crash-push: LogEvent("DynamicUpdateSuccess", ["val"="18.1.1")", 17, 17},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
