@@ -14,6 +14,7 @@
 #include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/services_lua.h"
+#include "platform_services/delegates/social_notification_lua.h"
 #include "platform/lua/lua_env.h"
 #include "platform_services/outside/outside_log.h"
 #include "platform_services/outside/outside_services.h"
@@ -29,6 +30,7 @@ void RegisterPlatformServices() {
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
   InstallAds(factories);
+  InstallSocialAndNotifications(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
