@@ -16,6 +16,7 @@
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/qna_delegate.h"
 #include "platform_services/delegates/services_lua.h"
+#include "platform_services/delegates/social_notification_lua.h"
 #include "platform/lua/lua_env.h"
 #include "platform_services/outside/outside_log.h"
 #include "platform_services/outside/outside_services.h"
@@ -33,6 +34,7 @@ void RegisterPlatformServices() {
   InstallAds(factories);
   InstallAccount(factories);
   InstallAnalyticsAndCrash(factories);
+  InstallSocialAndNotifications(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));

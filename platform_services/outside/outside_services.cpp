@@ -1,5 +1,7 @@
 #include "platform_services/outside/outside_services.h"
 
+#include <utility>
+
 #include "platform_services/common/facade_resets.h"
 
 namespace fv::services {
@@ -21,6 +23,8 @@ OutsideFakes OutsideServices::InstallFakes(platform::SimulationMode mode) {
   Installed() = fakes;
   return fakes;
 }
+
+void OutsideServices::Install(OutsideFakes fakes) { Installed() = std::move(fakes); }
 
 std::shared_ptr<SecondAnalyticsSdk> OutsideServices::SecondAnalytics() { return Installed().secondAnalytics; }
 std::shared_ptr<AttributionSdk> OutsideServices::Attribution() { return Installed().attribution; }

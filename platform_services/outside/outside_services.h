@@ -30,6 +30,9 @@ class OutsideServices {
  public:
   // Makes a fake of every service in `mode`, installs them and returns them.
   static OutsideFakes InstallFakes(platform::SimulationMode mode);
+  // Installs `fakes` as given: a test's own subclass of a fake (one that answers from a
+  // platform thread, say).
+  static void Install(OutsideFakes fakes);
 
   static std::shared_ptr<SecondAnalyticsSdk> SecondAnalytics();
   static std::shared_ptr<AttributionSdk> Attribution();
