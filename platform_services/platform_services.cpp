@@ -11,6 +11,7 @@
 #include "platform/native/java_call_recorder.h"
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
+#include "platform_services/delegates/faq_delegate.h"
 #include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/services_lua.h"
@@ -29,6 +30,7 @@ void RegisterPlatformServices() {
   PlatformDelegateFactories factories = AllRecordingFactories();
   factories.qnDelegate = &AddQnDelegate;
   InstallAds(factories);
+  InstallCustomerService(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
