@@ -1,6 +1,7 @@
 #include "platform_services/vodevadiru/vodevadiru_android.h"
 
 #include "platform/native/simulated_sdks.h"
+#include "platform_services/common/facade_resets.h"
 #include "platform_services/vodevadiru/vodevadiru_logger.h"
 
 namespace VODevadiruSDK {
@@ -17,6 +18,8 @@ JavaValue TextValue(const Text& text) { return text ? JavaValue(*text) : JavaVal
 
 VODevadiruAndroid& VODevadiruAndroid::Instance() {
   static VODevadiruAndroid instance;
+  static const bool s_Reset = fv::services::FacadeResets::Register("VODevadiruAndroid", [] { ResetForTests(); });
+  (void)s_Reset;
   return instance;
 }
 

@@ -266,7 +266,7 @@ TEST_F(VODevadiruTest, ListenerProxiesPostAndAreNeverRegistered) {
   manager->onReceiveNewMessageAction = [&](bool hasNew) { called.push_back(std::string(hasNew ? "new" : "none") + "@" + Thread()); };
   auto messages = std::make_shared<VODevadiruSDK::VODevadiruMessageListener>();
   auto webView = std::make_shared<VODevadiruSDK::VODevadiruWebViewListener>();
-  std::shared_ptr<platform::NativeThread> thread = NativeSdkHost::CreateThread("customer-service");
+  std::shared_ptr<platform::NativeThread> thread = NativeSdkHost::CreateThread("sdk-listener");
   ASSERT_TRUE(thread->Post([messages, webView] {
     messages->Invoke("onReceiveNewMessage", {3});
     messages->Invoke("onReceiveNewMessage", {0});
