@@ -38,17 +38,23 @@ using VODevadiruSDK::VODevadiruManager;
 class FAQDelegateTest : public test::CustomerServiceFixture {
  protected:
   FAQDelegateTest() {
-    MainApplication::Bind(env);
-    BindCustomerService(env);
-    platform::LuaNamespace(env, "Probe").Function("Note", [this](const std::string& note) {
+    MainApplication::Bind(env());
+    BindCustomerService(env());
+    platform::LuaNamespace(env(), "Probe").Function("Note", [this](const std::string& note) {
       notes.push_back(note + "@" + Thread());
     });
     MainApplication::faqDelegate = delegate;
   }
-  ~FAQDelegateTest() override { MainApplication::faqDelegate = nullptr; }
+  // The VM goes before the runtime, as a script's environment would.
+  void TearDown() override {
+    MainApplication::faqDelegate = nullptr;
+    m_Env.reset();
+    CustomerServiceFixture::TearDown();
+  }
+  platform::LuaEnv& env() { return *m_Env; }
 
   void Run(const std::string& chunk) {
-    const platform::LuaStatus s = env.DoString(chunk, "=faq");
+    const platform::LuaStatus s = env().DoString(chunk, "=faq");
     ASSERT_TRUE(s.ok) << s.ToString();
   }
   // Lets the SDK's thread answer, then the next frame deliver its messages.
@@ -62,7 +68,8 @@ class FAQDelegateTest : public test::CustomerServiceFixture {
   }
 
   std::shared_ptr<FAQDelegate> delegate = std::make_shared<FAQDelegate>();
-  platform::LuaEnv env{platform::LuaEnvOptions{.checkStack = true}};
+  std::unique_ptr<platform::LuaEnv> m_Env =
+      std::make_unique<platform::LuaEnv>(platform::LuaEnvOptions{.checkStack = true});
   std::vector<std::string> notes;
 };
 
