@@ -12,6 +12,7 @@
 #include "platform/native/native_sdk_host.h"
 #include "platform/native/simulated_sdks.h"
 #include "platform_services/delegates/firebase_delegate.h"
+#include "platform_services/delegates/faq_delegate.h"
 #include "platform_services/delegates/nimbo_delegate.h"
 #include "platform_services/delegates/qn_delegate.h"
 #include "platform_services/delegates/qna_delegate.h"
@@ -35,6 +36,7 @@ void RegisterPlatformServices() {
   InstallAccount(factories);
   InstallAnalyticsAndCrash(factories);
   InstallSocialAndNotifications(factories);
+  InstallCustomerService(factories);
   platform::LuaBindings::Add("platform_services", &BindPlatformServices);
   RegisterPictureServices();
   PlatformDelegates::Register(std::move(factories));
