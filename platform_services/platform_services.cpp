@@ -4,8 +4,6 @@
 #include <string>
 
 #include "app/hub/platform_delegates.h"
-#include "app/hub/recording_delegates.h"
-#include "app/logging/crash_manager.h"
 #include "platform/core/console.h"
 #include "platform/native/java_bridge.h"
 #include "platform/native/java_call_recorder.h"
@@ -30,7 +28,8 @@ void RegisterPlatformServices() {
   platform::SimulatedSdks::Start(platform::SimulationMode::Automatic);
   OutsideLog::SetPrinting(true);
   OutsideServices::InstallFakes(platform::SimulationMode::Automatic);
-  PlatformDelegateFactories factories = AllRecordingFactories();
+  // Every delegate is the real one; the recording stand-ins are for the shell's own tests.
+  PlatformDelegateFactories factories;
   factories.qnDelegate = &AddQnDelegate;
   InstallAds(factories);
   InstallAccount(factories);

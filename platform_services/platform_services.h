@@ -5,11 +5,10 @@
 //   2. the simulated native SDKs start in automatic mode (healthy SDKs answering by
 //      themselves on their own threads);
 //   3. the outside services are installed as healthy fakes (outside/outside_services.h),
-//      their calls printed as "[outside] ..." lines, and the crash facade forwards to the
-//      crash-and-push fake;
-//   4. the hub's delegate factories are registered. Until each facade's own delegate
-//      exists they are the recording stand-ins (`AllRecordingFactories`), with the
-//      recording analytics sink; each later facade replaces its slot.
+//      their calls printed as "[outside] ..." lines (the crash-reporting delegate makes the
+//      crash facade forward to the crash-and-push fake);
+//   4. the hub's delegate factories are registered, every one the real delegate over its
+//      facade, and the analytics sink is the shell's silent `DcManager`.
 //
 // `ShutdownPlatformServices` ends them before the runtime goes: every native SDK thread
 // refuses new work, runs what it holds and is joined, and one line reports it
