@@ -1,23 +1,12 @@
 #pragma once
-// Small test videos written with libavcodec's encoders: each frame is one flat grey, so a
-// decoded pixel tells which frame it came from.
+// The media tests' videos: the shared writer, by the names the tests use.
 
-#include <filesystem>
-#include <string>
+#include "content/media_writer.h"
 
 namespace fv::platform::test {
 
-struct VideoRecipe {
-  const char* container = "avi";  // a muxer name: "avi", "mp4", "matroska"
-  bool mjpeg = true;              // MJPEG, else MPEG-4 part 2
-  int frames = 8;
-  int fps = 8;
-  int width = 64;
-  int height = 48;
-};
-
-// The luma of frame `frame` (the decoded red, green and blue come back close to it).
-int GreyOf(int frame);
-bool WriteVideo(const std::filesystem::path& file, const VideoRecipe& recipe, std::string& error);
+using ::fv::media::GreyOf;
+using ::fv::media::VideoRecipe;
+using ::fv::media::WriteVideo;
 
 }  // namespace fv::platform::test

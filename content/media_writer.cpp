@@ -1,4 +1,4 @@
-#include "tests/platform/media/video_writer.h"
+#include "content/media_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,11 +8,12 @@ extern "C" {
 
 #include <cstring>
 
-namespace fv::platform::test {
+namespace fv::media {
 
 int GreyOf(int frame) { return 30 + 24 * (frame % 9); }
 
 bool WriteVideo(const std::filesystem::path& file, const VideoRecipe& recipe, std::string& error) {
+  int (*const grey)(int) = recipe.greyOf != nullptr ? recipe.greyOf : &GreyOf;
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, recipe.container, file.c_str()) < 0 || !out) {
     error = "no muxer";
@@ -56,7 +57,7 @@ bool WriteVideo(const std::filesystem::path& file, const VideoRecipe& recipe, st
   };
   for (int i = 0; ok && i < recipe.frames; ++i) {
     ok = av_frame_make_writable(frame) >= 0;
-    for (int y = 0; y < recipe.height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], GreyOf(i), static_cast<std::size_t>(recipe.width));
+    for (int y = 0; y < recipe.height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], grey(i), static_cast<std::size_t>(recipe.width));
     for (int y = 0; y < recipe.height / 2; ++y) {
       std::memset(frame->data[1] + y * frame->linesize[1], 128, static_cast<std::size_t>(recipe.width / 2));
       std::memset(frame->data[2] + y * frame->linesize[2], 128, static_cast<std::size_t>(recipe.width / 2));
@@ -79,4 +80,4 @@ bool WriteVideo(const std::filesystem::path& file, const VideoRecipe& recipe, st
   return ok;
 }
 
-}  // namespace fv::platform::test
+}  // namespace fv::media
