@@ -12,11 +12,13 @@
 
 #include "engine/files/file_names.h"
 #include "engine/files/file_util.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/assets/asset_files.h"
 #include "platform/assets/asset_path.h"
 #include "platform/assets/asset_types.h"
 #include "platform/assets/bundle_format.h"
 #include "platform/io/file_io.h"
+#include "platform/render/material_assets.h"
 #include "tools/command_help.h"
 #include "tools/pack_content.h"
 #include "tools/pack_files.h"
@@ -30,10 +32,22 @@ using platform::BundleContent;
 
 std::string LowerAscii(std::string text) { return platform::AssetPathKey(text); }
 
+// A file is typed by the table the program decodes with, so the packer registers the asset
+// types the program adds at start-up; one left out packs as plain text and never loads as itself.
+void RegisterProgramAssetTypes() {
+  static const bool registered = [] {
+    platform::RegisterRenderAssetTypes();
+    platform::RegisterAnimationAssetTypes();
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 bool CollectAssets(const std::filesystem::path& folder, std::vector<BundleAsset>& assets,
                    std::string& error) {
+  RegisterProgramAssetTypes();
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     error = "not a folder: " + folder.string();

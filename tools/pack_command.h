@@ -7,7 +7,8 @@
 //
 // `pack bundle` packs every file below the content folder (names starting with "." are skipped) into one
 // bundle, each file an asset at its "/"-separated path relative to the folder, typed by
-// its extension (platform/assets/asset_types.h). Each asset is loaded once as a check, so
+// its extension (platform/assets/asset_types.h, with the shader, material and animation types
+// the program registers). Each asset is loaded once as a check, so
 // a malformed settings or template file stops the pack with its path and the reason. The
 // bundle is written as `<out folder>/<stored name>` and one line is printed, TAB-separated
 // like a file index line: file name, content hash, MD5 (32 upper-case hex digits), size.

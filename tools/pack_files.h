@@ -11,7 +11,8 @@
 namespace fv::tools {
 
 // Every regular file below `folder` as an asset at its "/"-separated relative path, typed
-// by extension, with its bytes. Names starting with "." are skipped with their folders.
+// by extension the way the program types it (shaders, materials and animation files
+// included), with its bytes. Names starting with "." are skipped with their folders.
 // False with `error` for a missing folder, an unsafe path or a read error.
 [[nodiscard]] bool CollectAssets(const std::filesystem::path& folder, std::vector<platform::BundleAsset>& assets,
                                  std::string& error);

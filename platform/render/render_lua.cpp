@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets/sprite_assets.h"
@@ -21,6 +23,20 @@
 namespace fv::platform {
 
 namespace {
+
+// The kept blits through the shader named `shaderName`, oldest first, from log number `since` on.
+std::vector<DrawLogEntry> BlitsThrough(std::string_view shaderName, double since) {
+  std::vector<DrawLogEntry> all = DrawLog::entries();
+  const double first = static_cast<double>(DrawLog::totalCount() - all.size());
+  std::vector<DrawLogEntry> out;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const DrawLogEntry& e = all[i];
+    if (first + static_cast<double>(i) < since || e.kind != DrawLogEntry::Kind::Blit || !e.material) continue;
+    const std::shared_ptr<Shader>& shader = e.material->shader();
+    if (shader && shader->name() == shaderName) out.push_back(e);
+  }
+  return out;
+}
 
 void Enums(LuaEnv& env) {
   LuaEnum<FilterMode>(env, "FilterMode")
@@ -279,6 +295,17 @@ void Textures(LuaEnv& env) {
   LuaNamespace(env, "GL")
       .Function("Clear", [](bool depth, bool color, const Color& c) { GL::Clear(depth, color, c); })
       .Function("GetGPUProjectionMatrix", &GL::GetGPUProjectionMatrix);
+  // What reached the picture: a script sees an effect's blits through its shader, counted
+  // from a `TotalCount` it read earlier (entries that fell out of the log are not counted).
+  LuaNamespace(env, "DrawLog")
+      .Function("TotalCount", [] { return static_cast<double>(DrawLog::totalCount()); })
+      .Function("CountBlits", [](const std::string& shaderName, double since) {
+        return static_cast<int>(BlitsThrough(shaderName, since).size());
+      })
+      .Function("LastBlitFloat", [](const std::string& shaderName, const std::string& property) {
+        const std::vector<DrawLogEntry> blits = BlitsThrough(shaderName, 0);
+        return blits.empty() ? std::optional<float>() : std::optional<float>(blits.back().GetFloat(property));
+      });
   LuaClass<CommandBuffer>(env, "CommandBuffer")
       .Constructor([] { return std::make_shared<CommandBuffer>(); })
       .Property("name", [](const CommandBuffer& b) { return b.name(); },

@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "engine/files/file_names.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/settings_asset.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/console.h"
+#include "platform/render/material_assets.h"
 #include "tests/support/temp_dir.h"
 
 namespace fv::tools {
@@ -86,6 +88,44 @@ TEST_F(PackCommandTest, RoundTripThroughTheBundleLoader) {
             "key\tvalue\n");
   EXPECT_EQ(bundle->LoadAsset<platform::TextAsset>("empty.txt")->bytes(), "");
   EXPECT_EQ(bundle->LoadAsset<platform::SettingsAsset>("config/game.asset")->Get<int>("fps", 0), 30);
+}
+
+// Files of the types the program registers at start-up pack as those types, not as text; a
+// packed shader, once loaded from the bundle, is found by the name it declares.
+TEST_F(PackCommandTest, ProgramAssetTypesPackAsThemselves) {
+  m_Dir.Write("typed/art/shaders/Wipe.shader", R"({"name": "Packed/CircleWipe", "properties": ["_Value"]})");
+  m_Dir.Write("typed/art/Gate.controller", R"({"parameters": [{"name": "open", "type": "trigger"}],
+      "clips": [{"name": "shut", "length": 1}],
+      "layers": [{"name": "Base Layer", "defaultState": "shut", "states": [{"name": "shut", "clip": "shut"}]}]})");
+  m_Dir.Write("typed/art/Wave.anim", R"({"length": 1, "curves": []})");
+  PackedBundle packed;
+  std::string error;
+  ASSERT_TRUE(PackBundle({.contentFolder = m_Dir / "typed", .outFolder = m_Dir / "out", .fileName = {}}, packed, error))
+      << error;
+  // The pack's own check registered it; the game's process starts without it.
+  platform::ShaderRegistry::Unregister("Packed/CircleWipe");
+  ASSERT_EQ(platform::Shader::Find("Packed/CircleWipe"), nullptr);
+
+  Ref<AssetBundle> bundle = AssetBundle::LoadFromFile((m_Dir / "out" / packed.storedName).string());
+  ASSERT_TRUE(bundle);
+  const struct {
+    const char* path;
+    std::string_view type;
+  } cases[] = {
+      {"art/shaders/Wipe.shader", platform::ShaderAsset::kTypeName},
+      {"art/Gate.controller", platform::RuntimeAnimatorController::kTypeName},
+      {"art/Wave.anim", platform::AnimationClip::kTypeName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Ref<platform::Asset> asset = bundle->LoadAsset(c.path);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->TypeName(), c.type);
+  }
+  Ref<platform::ShaderAsset> shader = bundle->LoadAsset<platform::ShaderAsset>("art/shaders/Wipe.shader");
+  ASSERT_TRUE(shader);
+  EXPECT_EQ(platform::Shader::Find("Packed/CircleWipe"), shader->shader());
+  platform::ShaderRegistry::Unregister("Packed/CircleWipe");
 }
 
 // Packing again gives the same bytes, whatever the files' times; other content, another hash.

@@ -94,6 +94,40 @@ TEST_F(RenderLuaTest, ScriptSetsMaterialValuesAndBlitsThroughTemporaries) {
   EXPECT_EQ(DrawLogEntry::Kind::Clear, log[2].kind);
 }
 
+// A script counts the blits through one shader from a point it marked, and reads the last
+// one's value; plain copies, clears, other shaders and entries that fell out are not counted.
+TEST_F(RenderLuaTest, ScriptCountsBlitsThroughAShaderInTheDrawLog) {
+  ShaderRegistry::Register("Hidden/Other", {});
+  Run(R"(
+    local blur = Material(Shader.Find('Hidden/Blur'))
+    local other = Material(Shader.Find('Hidden/Other'))
+    local src = RenderTexture.GetTemporary(8, 8, 0)
+    local dst = RenderTexture.GetTemporary(8, 8, 0)
+    assert(DrawLog.CountBlits('Hidden/Blur', 0) == 0 and DrawLog.LastBlitFloat('Hidden/Blur', '_Value') == nil)
+    blur:SetFloat('_Value', 0.25)
+    Graphics.Blit(src, dst, blur)
+    local mark = DrawLog.TotalCount()
+    assert(mark == 1)
+    for i = 1, 3 do
+      blur:SetFloat('_Value', i / 4)
+      Graphics.Blit(src, dst, blur)
+      Graphics.Blit(src, dst, other)
+      Graphics.Blit(src, dst)
+      GL.Clear(true, true, Color(0, 0, 0, 0))
+    end
+    assert(DrawLog.CountBlits('Hidden/Blur', mark) == 3, 'since the mark')
+    assert(DrawLog.CountBlits('Hidden/Blur', 0) == 4, 'all kept')
+    assert(DrawLog.CountBlits('Hidden/Other', mark) == 3)
+    assert(DrawLog.CountBlits('Nope', 0) == 0)
+    assert(DrawLog.LastBlitFloat('Hidden/Blur', '_Value') == 0.75)
+    for i = 1, 1100 do Graphics.Blit(src, dst, other) end
+    assert(DrawLog.CountBlits('Hidden/Blur', 0) == 0, 'fell out of the log')
+    assert(DrawLog.CountBlits('Hidden/Other', mark) == 1024)
+    RenderTexture.ReleaseTemporary(src)
+    RenderTexture.ReleaseTemporary(dst)
+  )");
+}
+
 TEST_F(RenderLuaTest, ScriptDrivesCamerasRenderersAndParticles) {
   Run(R"(
     local camObj = SceneObject.Create('Main')
