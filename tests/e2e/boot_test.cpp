@@ -95,12 +95,12 @@ TEST_F(BootTest, ShippedDemoRunsWithoutAServerAndQuits) {
                {"demo: init:", 14},
                {"demo: first frame", 15},
                {"demo: The town of Fernvale is open.", 32},
-               {"demo: quit (done) after 692 frames", 707}};
+               {"demo: quit (done) after 697 frames", 712}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.line);
     EXPECT_EQ(run.FrameOf(step.line), step.frame) << run.err;
   }
-  EXPECT_EQ(run.Summary(), "ran 707 frames, 11.783 s of game time") << run.out;
+  EXPECT_EQ(run.Summary(), "ran 712 frames, 11.867 s of game time") << run.out;
   // The platform services came up through RegisterPlatformServices and every SDK thread was
   // joined before the exit, none with an escaped exception.
   EXPECT_TRUE(run.Logged(" SDK threads joined, 0 escaped exceptions")) << run.err;

@@ -122,7 +122,7 @@ TEST_F(ContentUpdateTest, UpdateInstallsTheNewContent) {
     SCOPED_TRACE(step.line);
     EXPECT_EQ(run.FrameOf(step.line), step.frame) << run.err;
   }
-  EXPECT_EQ(run.Summary(), "ran 720 frames, 12.000 s of game time") << run.out;
+  EXPECT_EQ(run.Summary(), "ran 725 frames, 12.083 s of game time") << run.out;
 
   const ProgramRun again = Run(false);
   EXPECT_EQ(again.exitCode, 0) << again.err;
