@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "engine/files/file_names.h"
+#include "engine/files/index_scan.h"
 #include "engine/files/file_util.h"
 #include "engine/core/log.h"
+#include "platform/assets/asset_path.h"
 #include "platform/core/integer_text.h"
 
 namespace fv {
@@ -44,22 +46,38 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// A hash of the case-folded text, sixteen bytes a step with one multiply each (the table
-// hashes 50,000 names per bind; a byte-at-a-time or a word-at-a-time chain was most of it).
+// A hash of the case-folded text with one multiply per sixteen bytes (the table hashes 50,000
+// names per load; a byte-at-a-time or a word-at-a-time chain was most of it). From 32 bytes on
+// two chains run side by side, and the last sixteen bytes are read whole (overlapping), so a
+// name of 33 to 64 bytes, the common length, costs two or three steps of each chain.
 std::size_t FoldedHash(std::string_view s) {
   constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
   constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
   constexpr std::uint64_t k2 = 0x8ebc6af09c88c6e3ull;
-  std::uint64_t h = k0 ^ s.size();
+  constexpr std::uint64_t k3 = 0x589965cc75374cc3ull;
   const char* p = s.data();
   std::size_t n = s.size();
-  for (; n >= 16; p += 16, n -= 16) h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, 8)) ^ h);
-  if (n > 8) {
-    h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, n - 8)) ^ h);
-  } else if (n > 0) {
-    h = Mix(FoldWord(LoadWord(p, n)) ^ k1, h);
+  auto word = [](const char* at) { return FoldWord(LoadWord(at, 8)); };
+  std::uint64_t h = k0 ^ n;
+  if (n < 32) {
+    for (; n >= 16; p += 16, n -= 16) h = Mix(word(p) ^ k1, word(p + 8) ^ h);
+    if (n > 8) {
+      h = Mix(FoldWord(LoadWord(p, 8)) ^ k1, FoldWord(LoadWord(p + 8, n - 8)) ^ h);
+    } else if (n > 0) {
+      h = Mix(FoldWord(LoadWord(p, n)) ^ k1, h);
+    }
+    return static_cast<std::size_t>(Mix(h ^ k2, s.size() ^ k1));
   }
-  return static_cast<std::size_t>(Mix(h ^ k2, s.size() ^ k1));
+  std::uint64_t g = k3 ^ n;
+  const char* last = s.data() + s.size() - 16;
+  for (; n > 32; p += 32, n -= 32) {
+    h = Mix(word(p) ^ k1, word(p + 8) ^ h);
+    g = Mix(word(p + 16) ^ k2, word(p + 24) ^ g);
+  }
+  // 1 to 32 bytes left, at least 32 read in all: the first sixteen of them and the text's last.
+  if (n > 16) h = Mix(word(p) ^ k1, word(p + 8) ^ h);
+  g = Mix(word(last) ^ k2, word(last + 8) ^ g);
+  return static_cast<std::size_t>(Mix(h ^ k2, g ^ s.size()));
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
@@ -78,6 +96,17 @@ constexpr std::string_view kResourcesName = "Resources";
 // The standard integer style in 64 bits: sizes and their totals never wrap. Anything else
 // (or overflow) reads as 0.
 std::int64_t ParseSize(std::string_view text) {
+  // The common case, digits only and too few to overflow, without the general reader's
+  // checks (a division per digit).
+  if (!text.empty() && text.size() <= 18) {
+    std::uint64_t value = 0;  // wraps harmlessly on a non-digit, which is then not used
+    bool digits = true;
+    for (const char c : text) {
+      digits = digits && c >= '0' && c <= '9';
+      value = value * 10 + static_cast<std::uint64_t>(static_cast<unsigned char>(c) - '0');
+    }
+    if (digits) return static_cast<std::int64_t>(value);
+  }
   std::int64_t size = 0;
   return platform::ParseInt64(text, size) == platform::IntegerTextResult::Ok ? size : 0;
 }
@@ -89,6 +118,14 @@ void AppendJoined(std::string& out, const OrderedNameSet& names) {
     out.append(name);
     first = false;
   }
+}
+
+// Whether `text` is a view into the load's text (not a name added by hand).
+bool LiesIn(const TextHold& load, std::string_view text) {
+  const std::string* in = load.get();
+  if (in == nullptr || text.data() == nullptr) return false;
+  const std::less_equal<const char*> notAfter;
+  return notAfter(in->data(), text.data()) && notAfter(text.data() + text.size(), in->data() + in->size());
 }
 
 const char* StorageModeName(AssetInfo::StorageMode mode) {
@@ -113,20 +150,24 @@ constexpr std::size_t kLinearSetSize = 16;
 
 // Hashed names are views into the buffer, so they stay views and keep their hashes.
 OrderedNameSet::OrderedNameSet(const OrderedNameSet& other)
-    : m_Buffer(other.m_Buffer), m_Hashes(other.m_Hashes), m_Hashed(other.m_Hashed), m_Index(other.m_Index) {
+    : m_Buffer(other.m_Buffer), m_Hashes(other.m_Hashes), m_Hashed(other.m_Hashed) {
+  if (other.m_Extra != nullptr && !other.m_Extra->index.empty()) More().index = other.m_Extra->index;
   // Views into the shared buffer stay views; names the other set owns are copied.
-  const char* first = m_Buffer != nullptr ? m_Buffer->data() : nullptr;
-  const char* last = m_Buffer != nullptr ? m_Buffer->data() + m_Buffer->size() : nullptr;
-  const std::less<const char*> before;
   m_Order.reserve(other.m_Order.size());
   for (const std::string_view name : other.m_Order) {
-    if (first != nullptr && !before(name.data(), first) && !before(last, name.data() + name.size())) {
+    if (LiesIn(m_Buffer, name)) {
       m_Order.push_back(name);
       continue;
     }
-    m_Owned.push_back(std::make_unique<std::string>(name));
-    m_Order.push_back(*m_Owned.back());
+    auto& owned = More().owned;
+    owned.push_back(std::make_unique<std::string>(name));
+    m_Order.push_back(*owned.back());
   }
+}
+
+OrderedNameSet::Extra& OrderedNameSet::More() {
+  if (m_Extra == nullptr) m_Extra = std::make_unique<Extra>();
+  return *m_Extra;
 }
 
 OrderedNameSet& OrderedNameSet::operator=(const OrderedNameSet& other) {
@@ -136,23 +177,49 @@ OrderedNameSet& OrderedNameSet::operator=(const OrderedNameSet& other) {
 
 void OrderedNameSet::Index(std::string_view name) {
   if (m_Order.size() + 1 == kLinearSetSize) {
-    m_Index.reserve(kLinearSetSize * 2);
-    for (const std::string_view held : m_Order) m_Index.emplace(std::string(held), 0);
+    auto& index = More().index;
+    index.reserve(kLinearSetSize * 2);
+    for (const std::string_view held : m_Order) index.emplace(std::string(held), 0);
   }
-  if (m_Order.size() + 1 >= kLinearSetSize) m_Index.emplace(std::string(name), 0);
+  if (m_Order.size() + 1 >= kLinearSetSize) More().index.emplace(std::string(name), 0);
 }
 
 bool OrderedNameSet::Add(std::string name) {
   if (Contains(name)) return false;
   // Its own block, never moved: the views of the set (and of anyone reading it) stay valid.
-  m_Owned.push_back(std::make_unique<std::string>(std::move(name)));
-  Index(*m_Owned.back());
-  m_Order.push_back(*m_Owned.back());
+  auto& owned = More().owned;
+  owned.push_back(std::make_unique<std::string>(std::move(name)));
+  Index(*owned.back());
+  m_Order.push_back(*owned.back());
   return true;
 }
 
 bool OrderedNameSet::AddView(std::string_view name) {
   if (Contains(name)) return false;
+  Index(name);
+  m_Order.push_back(name);
+  return true;
+}
+
+void NameList::Grow(std::size_t capacity) {
+  auto* room = new std::string_view[capacity];
+  std::copy(m_Data, m_Data + m_Size, room);
+  const std::size_t size = m_Size;
+  Free();
+  m_Data = room;
+  m_Size = size;
+  m_Capacity = capacity;
+  m_Own = true;
+}
+
+bool OrderedNameSet::AddHashedView(std::string_view name, std::size_t hash) {
+  if (m_Order.size() < kLinearSetSize && m_Hashed == m_Order.size()) {
+    for (std::size_t i = 0; i < m_Order.size(); ++i) {
+      if (m_Hashes[i] == hash && m_Order[i] == name) return false;
+    }
+  } else if (Contains(name)) {
+    return false;
+  }
   Index(name);
   m_Order.push_back(name);
   return true;
@@ -165,61 +232,66 @@ bool OrderedNameSet::Contains(std::string_view name) const {
     }
     return false;
   }
-  return m_Index.find(name) != m_Index.end();
+  return m_Extra != nullptr && m_Extra->index.find(name) != m_Extra->index.end();
 }
 
 // ---- ReversionControl
 
+ReversionControl::Tags& ReversionControl::MakeTags() {
+  if (m_Tags == nullptr) m_Tags = std::make_unique<Tags>();
+  return *m_Tags;
+}
+
 const LanguagePtr& ReversionControl::Language() const {
-  return m_Language != nullptr ? m_Language : Language::Invariant();
+  return m_Tags != nullptr && m_Tags->language != nullptr ? m_Tags->language : Language::Invariant();
 }
 const ResolutionPtr& ReversionControl::Resolution() const {
-  return m_Resolution != nullptr ? m_Resolution : Resolution::Autofit();
+  return m_Tags != nullptr && m_Tags->resolution != nullptr ? m_Tags->resolution : Resolution::Autofit();
 }
-const VersionPtr& ReversionControl::Version() const { return m_Version != nullptr ? m_Version : Version::Empty(); }
+const VersionPtr& ReversionControl::Version() const {
+  return m_Tags != nullptr && m_Tags->version != nullptr ? m_Tags->version : Version::Empty();
+}
 
 void ReversionControl::SetLanguage(LanguagePtr language) {
-  if (language != nullptr) m_Language = std::move(language);
+  if (language != nullptr) MakeTags().language = std::move(language);
 }
 
 void ReversionControl::SetResolution(ResolutionPtr resolution) {
-  if (resolution != nullptr) m_Resolution = std::move(resolution);
+  if (resolution != nullptr) MakeTags().resolution = std::move(resolution);
 }
 
 void ReversionControl::SetVersion(VersionPtr version) {
-  if (version != nullptr) m_Version = std::move(version);
+  if (version != nullptr) MakeTags().version = std::move(version);
 }
 
 std::string ReversionControl::ToString() const {
-  const LanguagePtr& language = m_Language != nullptr ? m_Language : Language::Invariant();
-  const ResolutionPtr& resolution = m_Resolution != nullptr ? m_Resolution : Resolution::Autofit();
-  const VersionPtr& version = m_Version != nullptr ? m_Version : Version::Empty();
-  std::string text = language->ToString();
-  text.append("\t").append(resolution->ToString()).append("\t").append(version->ToString());
+  std::string text = Language()->ToString();
+  text.append("\t").append(Resolution()->ToString()).append("\t").append(Version()->ToString());
   return text;
 }
 
 // ---- AssetInfo
 
 AssetInfo::AssetInfo(std::string name, std::string virtualPath, StorageMode mode)
-    : m_Name(std::move(name)), m_VirtualPath(std::move(virtualPath)), m_StorageMode(mode) {}
+    : m_Owned(std::make_unique<OwnedTexts>(OwnedTexts{std::move(name), std::move(virtualPath)})), m_StorageMode(mode) {
+  m_NameView = m_Owned->name;
+  m_PathView = m_Owned->path;
+}
 
 AssetInfo::AssetInfo(TableTexts texts, StorageMode mode)
     : m_NameView(texts.name), m_PathView(texts.path), m_StorageMode(mode) {}
 
 AssetInfo::AssetInfo(const AssetInfo& other)
-    : ReversionControl(other),
-      m_Name(other.Name()),
-      m_VirtualPath(other.VirtualPath()),
-      m_StorageMode(other.m_StorageMode) {}
+    : AssetInfo(std::string(other.Name()), std::string(other.VirtualPath()), other.m_StorageMode) {
+  ReversionControl::operator=(other);
+}
 
 AssetInfo& AssetInfo::operator=(const AssetInfo& other) {
   if (this == &other) return *this;
   ReversionControl::operator=(other);
-  m_Name = other.Name();
-  m_VirtualPath = other.VirtualPath();
-  m_NameView = {};
-  m_PathView = {};
+  m_Owned = std::make_unique<OwnedTexts>(OwnedTexts{std::string(other.Name()), std::string(other.VirtualPath())});
+  m_NameView = m_Owned->name;
+  m_PathView = m_Owned->path;
   m_StorageMode = other.m_StorageMode;
   return *this;
 }
@@ -249,49 +321,29 @@ void BundleFileInfo::SetLocationPath(std::shared_ptr<const std::string> path) { 
 namespace {
 }  // namespace
 
-// Hashes in blocks that never move; a set's hashes are one run inside one block.
-struct BundleFileInfo::HashPool {
-  std::vector<std::unique_ptr<std::size_t[]>> blocks;
-  std::size_t* next = nullptr;
-  std::size_t room = 0;
+// Hashes and name lists in blocks that never move; a set's are one run inside one block.
+struct BundleFileInfo::ParsePool {
+  template <class T>
+  struct Runs {
+    std::vector<std::unique_ptr<T[]>> blocks;
+    T* next = nullptr;
+    std::size_t room = 0;
 
-  std::size_t* Take(std::size_t count) {
-    if (count > room) {
-      room = std::max<std::size_t>(count, 4096);
-      blocks.push_back(std::make_unique_for_overwrite<std::size_t[]>(room));
-      next = blocks.back().get();
+    T* Take(std::size_t count) {
+      if (count > room) {
+        room = std::max<std::size_t>(count, 4096);
+        blocks.push_back(std::make_unique<T[]>(room));
+        next = blocks.back().get();
+      }
+      T* run = next;
+      next += count;
+      room -= count;
+      return run;
     }
-    std::size_t* run = next;
-    next += count;
-    room -= count;
-    return run;
-  }
+  };
+  Runs<std::size_t> hashes;
+  Runs<std::string_view> names;
 };
-
-namespace {
-// Splits a ";"-joined name list (lying in `buffer`) into the set as views; false when a
-// name is not a safe content name. With `pool`, the names' folded hashes go there too.
-bool ReadNames(std::string_view field, OrderedNameSet& names, bool (OrderedNameSet::*addView)(std::string_view),
-               BundleFileInfo::HashPool* pool, const std::size_t*& firstHash, std::size_t& hashed) {
-  if (field.empty()) return true;
-  const std::size_t most = static_cast<std::size_t>(std::count(field.begin(), field.end(), ';')) + 1;
-  names.Reserve(most);
-  std::size_t* hashes = pool != nullptr && names.empty() ? pool->Take(most) : nullptr;
-  firstHash = hashes;
-  std::size_t start = 0;
-  while (start <= field.size()) {
-    std::size_t at = field.find(';', start);
-    if (at == std::string_view::npos) at = field.size();
-    const std::string_view name = field.substr(start, at - start);
-    if (!name.empty()) {
-      if (!IsSafeContentName(name)) return false;
-      if ((names.*addView)(name) && hashes != nullptr) hashes[hashed++] = FoldedHash(name);
-    }
-    start = at + 1;
-  }
-  return true;
-}
-}  // namespace
 
 std::string BundleFileInfo::ToCsv() const {
   const std::string_view fileName = FileName();
@@ -316,6 +368,38 @@ std::shared_ptr<BundleFileInfo> BundleFileInfo::FromCsv(std::string_view line) {
 }
 
 bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer, ParseSink* sink) {
+  index_scan::Line scanned;
+  scanned.text = line;
+  std::size_t start = 0;
+  while (scanned.count < index_scan::Line::kMaxFields) {
+    const std::size_t tab = line.find('\t', start);
+    scanned.fields[scanned.count++] =
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  // Every name is checked byte by byte on this path.
+  std::vector<index_scan::Name> names[2];
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (scanned.count <= 4 + k) break;
+    const std::string_view field = scanned.fields[4 + k];
+    const auto offset = static_cast<std::size_t>(field.data() - line.data());
+    std::size_t from = 0;
+    while (from <= field.size()) {
+      std::size_t at = field.find(';', from);
+      if (at == std::string_view::npos) at = field.size();
+      if (at > from) {
+        names[k].push_back({static_cast<std::uint32_t>(offset + from), static_cast<std::uint32_t>(at - from), true});
+      }
+      from = at + 1;
+    }
+    scanned.names[k] = names[k].data();
+    scanned.nameCount[k] = names[k].size();
+  }
+  return ReadScanned(scanned, buffer, sink);
+}
+
+bool BundleFileInfo::ReadScanned(const index_scan::Line& scanned, const TextHold& buffer, ParseSink* sink) {
   auto warn = [sink](std::string text) {
     if (sink != nullptr && sink->warnings != nullptr) {
       sink->warnings->push_back(std::move(text));
@@ -323,15 +407,9 @@ bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const
       Log::LogWarning(text);
     }
   };
-  std::string_view fields[7];
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (count < 7) {
-    const std::size_t tab = line.find('\t', start);
-    fields[count++] = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
+  const std::string_view line = scanned.text;
+  const std::string_view* fields = scanned.fields;
+  const std::size_t count = scanned.count;
   if (count < static_cast<std::size_t>(Min_Property)) {
     warn(std::string("Error AssetFileInfo Small than Min_Property: ").append(line));
     return false;
@@ -341,34 +419,55 @@ bool BundleFileInfo::ReadLine(std::string_view line, const std::shared_ptr<const
     return false;
   }
   // The name and hash become a path and a URL; the asset and dependency names are looked up
-  // as file names too. A line with any unsafe one is refused whole.
+  // as file names too. A line with any unsafe one is refused whole. A name the scan found no
+  // suspect byte in is safe unless too long.
+  auto safe = [](std::string_view name, bool suspect) {
+    return (!suspect && name.size() <= platform::kMaxAssetPathLength) || IsSafeContentName(name);
+  };
   auto refuse = [line, &warn] {
     warn(std::string("Error AssetFileInfo Unsafe Name: ").append(line));
     return false;
   };
-  if (!IsSafeContentName(fields[0]) || !IsSafeContentHash(fields[1])) return refuse();
-  m_Buffer = buffer;
+  if (!safe(fields[0], scanned.nameSuspect) || !IsSafeContentHash(fields[1])) return refuse();
+  ParsePool* pool = sink != nullptr ? sink->pool : nullptr;
+  // Checked whole before any is added: a refused line leaves nothing behind.
+  auto readNames = [&](std::size_t k, OrderedNameSet& set, bool hashed) {
+    const index_scan::Name* names = scanned.names[k];
+    const std::size_t n = scanned.nameCount[k];
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!safe(line.substr(names[i].start, names[i].size), names[i].suspect)) return false;
+    }
+    set.m_Buffer.Keep(buffer);
+    if (n == 0) return true;
+    if (pool != nullptr && set.m_Order.empty()) {
+      set.m_Order.Lend(pool->names.Take(n), n);
+    } else {
+      set.Reserve(n);
+    }
+    std::size_t* hashes = hashed && pool != nullptr && set.empty() ? pool->hashes.Take(n) : nullptr;
+    set.m_Hashes = hashes;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view name = line.substr(names[i].start, names[i].size);
+      if (hashes == nullptr) {
+        set.AddView(name);
+        continue;
+      }
+      const std::size_t hash = FoldedHash(name);
+      if (set.AddHashedView(name, hash)) hashes[set.m_Hashed++] = hash;
+    }
+    return true;
+  };
+  if (count > 4 && !fields[4].empty() && !readNames(0, m_AssetNames, true)) return refuse();
+  if (count > 5 && !fields[5].empty() && !readNames(1, m_DependenceFiles, false)) return refuse();
+  m_Buffer.Keep(buffer);
   m_FileName.View(fields[0]);
-  if (sink != nullptr && sink->hashes != nullptr) {
+  if (pool != nullptr) {
     m_NameHash = FoldedHash(fields[0]);
     m_NameHashed = true;
   }
   m_ContentHash.View(fields[1]);
   m_FileMd5.View(fields[2]);
   m_Size = ParseSize(fields[3]);
-  if (count > 4 && !fields[4].empty()) {
-    m_AssetNames.m_Buffer = buffer;
-    HashPool* hashes = sink != nullptr ? sink->hashes : nullptr;
-    if (!ReadNames(fields[4], m_AssetNames, &OrderedNameSet::AddView, hashes, m_AssetNames.m_Hashes, m_AssetNames.m_Hashed)) {
-      return refuse();
-    }
-  }
-  if (count > 5 && !fields[5].empty()) {
-    m_DependenceFiles.m_Buffer = buffer;
-    const std::size_t* noHashes = nullptr;
-    std::size_t noneHashed = 0;
-    if (!ReadNames(fields[5], m_DependenceFiles, &OrderedNameSet::AddView, nullptr, noHashes, noneHashed)) return refuse();
-  }
   if (count > 6) {
     if (VersionPtr version = Version::FromString(fields[6])) SetVersion(std::move(version));
   }
@@ -390,28 +489,129 @@ void FileIndices::AddLine(std::string_view line) {
 }
 
 namespace {
-std::size_t CountByte(std::string_view text, char byte) {
-  std::size_t count = 0;
-  for (const char* at = text.data(), *end = text.data() + text.size();
-       (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
-    ++count;
+// Calls `onLine` with each line of `part` (which ends just after a LF, or at `textEnd`), split
+// as `BundleFileInfo::ReadLine` splits it, with each name marked suspect or not. One pass of
+// the classifier over the bytes; the events (ends) are taken in order from its masks.
+template <class OnLine>
+void ScanLines(std::string_view part, const char* textEnd, std::vector<index_scan::Name>& scratch, OnLine&& onLine) {
+  using index_scan::kBlock;
+  using index_scan::Line;
+  const char* base = part.data();
+  const std::size_t n = part.size();
+  index_scan::Carry carry;
+  Line line;
+  std::size_t lineStart = 0;
+  std::size_t fieldStart = 0;
+  std::size_t nameStart = 0;
+  std::size_t field = 0;  // kMaxFields: the rest of the line is not read
+  std::size_t listBegin[2] = {};
+  std::size_t listEnd[2] = {};
+  bool carried = false;  // a suspect byte in [nameStart, the block's start)
+  std::size_t lfOfCr = std::string_view::npos;  // a LF here follows a CR: the same line end
+  scratch.clear();
+
+  auto endField = [&](std::size_t pos, bool suspect) {
+    if (field >= Line::kMaxFields) return;
+    if (field == 0) line.nameSuspect = suspect;
+    if ((field == 4 || field == 5) && pos > nameStart) {
+      scratch.push_back({static_cast<std::uint32_t>(nameStart - lineStart), static_cast<std::uint32_t>(pos - nameStart),
+                         suspect});
+    }
+    if (field == 4 || field == 5) listEnd[field - 4] = scratch.size();
+    line.fields[field] = std::string_view(base + fieldStart, pos - fieldStart);
+    ++field;
+    if (field == 4 || field == 5) listBegin[field - 4] = scratch.size();
+  };
+  auto endLine = [&](std::size_t pos) {
+    line.text = std::string_view(base + lineStart, pos - lineStart);
+    line.count = field;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const bool read = field > 4 + k;
+      line.names[k] = scratch.data() + (read ? listBegin[k] : 0);
+      line.nameCount[k] = read ? listEnd[k] - listBegin[k] : 0;
+    }
+    onLine(static_cast<const Line&>(line));
+    scratch.clear();
+    field = 0;
+  };
+
+  char tail[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const char* p = base + b;
+    if (static_cast<std::size_t>(textEnd - p) < kBlock) {
+      // Past the text: line ends, so nothing there reads as part of a name.
+      const auto have = static_cast<std::size_t>(textEnd - p);
+      std::memcpy(tail, p, have);
+      std::memset(tail + have, '\n', kBlock - have);
+      p = tail;
+    }
+    const index_scan::Masks masks = index_scan::Classify(p, carry);
+    const std::uint64_t suspects = masks.suspects;
+    // Ends past the part belong to the next part.
+    std::uint64_t ends = n - b < kBlock ? masks.ends & ((std::uint64_t{1} << (n - b)) - 1) : masks.ends;
+    // Whether a suspect byte lies in [nameStart, pos].
+    auto suspectUpTo = [&](std::size_t pos) {
+      const std::size_t from = nameStart > b ? nameStart - b : 0;
+      // Bits from..pos; pos - b is at most 63, so the upper mask is built without a 64-bit shift.
+      const std::uint64_t upTo = ~std::uint64_t{0} >> (kBlock - 1 - (pos - b));
+      const std::uint64_t span = upTo & (~std::uint64_t{0} << from);
+      return (nameStart < b && carried) || (suspects & span) != 0;
+    };
+    while (ends != 0) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(ends));
+      ends &= ends - 1;
+      const std::size_t pos = b + at;
+      const char c = base[pos];
+      if (c == ';') {
+        if (field != 4 && field != 5) continue;
+        if (pos > nameStart) {
+          scratch.push_back({static_cast<std::uint32_t>(nameStart - lineStart),
+                             static_cast<std::uint32_t>(pos - nameStart), suspectUpTo(pos)});
+        }
+        nameStart = pos + 1;
+        continue;
+      }
+      if (c == '\t') {
+        if (field >= Line::kMaxFields) continue;
+        endField(pos, (field == 0 || field == 4 || field == 5) && suspectUpTo(pos));
+        fieldStart = nameStart = pos + 1;
+        continue;
+      }
+      if (c == '\n' && pos == lfOfCr) {
+        lineStart = fieldStart = nameStart = pos + 1;
+        continue;
+      }
+      endField(pos, (field == 0 || field == 4 || field == 5) && suspectUpTo(pos));
+      endLine(pos);
+      if (c == '\r') lfOfCr = pos + 1;
+      lineStart = fieldStart = nameStart = pos + 1;
+    }
+    if (nameStart < b + kBlock) {
+      const std::size_t from = nameStart > b ? nameStart - b : 0;
+      carried = (nameStart < b && carried) || (suspects >> from) != 0;  // from < kBlock here
+    } else {
+      carried = false;
+    }
   }
-  return count;
+  if (lineStart < n) {  // a last line without its end
+    endField(n, carried || base[n - 1] == '/');
+    endLine(n);
+  }
 }
 
 // The entries of one part of a load: one block, sized up front, whose entries view the
 // load's text. A handle to an entry aliases the block, so the block lives while any of its
-// entries does.
+// entries does, and the block keeps the text alive: its entries only borrow it.
 struct EntryBlock {
+  std::shared_ptr<const std::string> text;
   std::vector<BundleFileInfo> entries;
 };
 
-// A load's text with the asset-name hashes its parse makes (one pool per part). The
-// entries' buffer handle aliases this, so the hashes live exactly as long as the views into
-// the text.
-struct LoadedText {
-  std::string text;
-  std::vector<BundleFileInfo::HashPool> hashes;
+// A load's text with the name lists and hashes its parse makes (one pool per part). The
+// entries' buffer handle aliases this, so those live exactly as long as the views into the
+// text. A borrowed handle finds its count here when it is copied.
+struct LoadedText : std::string, std::enable_shared_from_this<LoadedText> {
+  std::vector<BundleFileInfo::ParsePool> pools;
 };
 
 // One part of a load as read: its entries and warnings in line order.
@@ -426,12 +626,18 @@ constexpr std::size_t kMaxParts = 4;
 constexpr std::size_t kPartBytes = 256 * 1024;
 }  // namespace
 
+std::shared_ptr<const std::string> TextHold::Shared() const noexcept {
+  if (m_Text == nullptr || m_Text.use_count() != 0) return m_Text;
+  // Only the loader borrows, and only the text of a `LoadedText`.
+  return static_cast<const LoadedText*>(m_Text.get())->weak_from_this().lock();
+}
+
 void FileIndices::LoadText(std::string_view text) { LoadOwnedText(std::string(text)); }
 
 void FileIndices::LoadOwnedText(std::string owned) {
   const auto loaded = std::make_shared<LoadedText>();
-  loaded->text = std::move(owned);
-  const std::shared_ptr<const std::string> buffer(loaded, &loaded->text);
+  static_cast<std::string&>(*loaded) = std::move(owned);
+  const std::shared_ptr<const std::string> buffer = loaded;
   std::string_view text = *buffer;
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
@@ -445,42 +651,30 @@ void FileIndices::LoadOwnedText(std::string owned) {
     bounds.push_back(lf == std::string_view::npos ? text.size() : lf + 1);
   }
   bounds.push_back(text.size());
-  loaded->hashes.resize(parts);
+  loaded->pools.resize(parts);
+  const char* textEnd = text.data() + text.size();
   std::vector<ParsedPart> read(parts);
 
   auto parse = [&](std::size_t k) {
     const std::string_view part = text.substr(bounds[k], bounds[k + 1] - bounds[k]);
     ParsedPart& out = read[k];
-    BundleFileInfo::HashPool& hashes = loaded->hashes[k];
-    // Each part counts its handles on a control block of its own: every entry takes three,
-    // and parts sharing one count would fight over its cache line.
-    const std::shared_ptr<const std::string> partBuffer(std::make_shared<std::shared_ptr<const std::string>>(buffer),
-                                                        buffer.get());
+    BundleFileInfo::ParsePool& pool = loaded->pools[k];
+    // Its entries borrow the block's handle: the parse takes no count per entry.
+    const TextHold partBuffer(TextHold::Borrow{}, buffer.get());
     // At most one line per line end, plus one: the block never grows, so entries never move.
     auto block = std::make_shared<EntryBlock>();
-    const std::size_t lines = CountByte(part, '\n') + CountByte(part, '\r') + 1;
+    block->text = buffer;
+    const std::size_t lines = index_scan::CountLineEnds(part.data(), part.size()) + 1;
     block->entries.reserve(lines);
     out.entries.reserve(lines);
-    BundleFileInfo::ParseSink sink{&hashes, &out.warnings};
-    std::size_t start = 0;
-    // Kept across lines (npos stays npos), so a text of CR line ends is scanned once.
-    std::size_t nextLf = part.find('\n');
-    while (start < part.size()) {
-      // Lines end at LF; a CR is looked for only before the next LF.
-      if (nextLf < start) nextLf = part.find('\n', start);
-      std::size_t end = nextLf == std::string_view::npos ? part.size() : nextLf;
-      if (const void* cr = std::memchr(part.data() + start, '\r', end - start)) {
-        end = static_cast<std::size_t>(static_cast<const char*>(cr) - part.data());
-      }
+    BundleFileInfo::ParseSink sink{&pool, &out.warnings};
+    std::vector<index_scan::Name> scratch;
+    ScanLines(part, textEnd, scratch, [&](const index_scan::Line& line) {
       BundleFileInfo& entry = block->entries.emplace_back(std::string());
-      if (entry.ReadLine(part.substr(start, end - start), partBuffer, &sink)) {
-        out.entries.push_back(BundleFileInfoPtr(block, &entry));
-      } else {
-        block->entries.pop_back();
-      }
-      if (end < part.size() && part[end] == '\r' && end + 1 < part.size() && part[end + 1] == '\n') ++end;
-      start = end + 1;
-    }
+      if (!entry.ReadScanned(line, partBuffer, &sink)) block->entries.pop_back();
+    });
+    // The handles after the parse: each takes a count on the block.
+    for (BundleFileInfo& entry : block->entries) out.entries.push_back(BundleFileInfoPtr(block, &entry));
   };
 
   std::vector<std::exception_ptr> errors(parts);
@@ -733,18 +927,13 @@ struct AssetArena {
   std::vector<AssetInfo> assets;
 };
 
-bool LiesIn(const std::shared_ptr<const std::string>& load, std::string_view text) {
-  if (load == nullptr) return false;
-  const std::less_equal<const char*> notAfter;
-  return notAfter(load->data(), text.data()) && notAfter(text.data() + text.size(), load->data() + load->size());
-}
 }  // namespace
 
 void ResBundleIndices::BuildAssetFromFile() {
   auto arena = std::make_shared<AssetArena>();
   std::size_t count = 0;
   std::size_t bytes = 0;
-  auto measure = [&](const std::shared_ptr<const std::string>& load, std::string_view text) {
+  auto measure = [&](const TextHold& load, std::string_view text) {
     if (!LiesIn(load, text)) bytes += text.size();
   };
   for (const BundleFileInfoPtr& entry : m_ResourceFileInfos) {
@@ -761,9 +950,9 @@ void ResBundleIndices::BuildAssetFromFile() {
   ReserveAssets(m_AssetBindings.size() + count);
   m_AssetOwners.push_back(arena);
   const auto owner = static_cast<std::uint32_t>(m_AssetOwners.size() - 1);
-  auto keep = [&arena = *arena](const std::shared_ptr<const std::string>& load, std::string_view text) {
+  auto keep = [&arena = *arena](const TextHold& load, std::string_view text) {
     if (LiesIn(load, text)) {
-      if (arena.loads.empty() || arena.loads.back() != load) arena.loads.push_back(load);
+      if (arena.loads.empty() || arena.loads.back().get() != load.get()) arena.loads.push_back(load.Shared());
       return text;
     }
     const std::size_t at = arena.texts.size();

@@ -20,6 +20,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,24 +33,143 @@
 
 namespace fv {
 
+namespace index_scan {
+struct Line;
+}
+
+// The load's text an entry or a set views. Inside a load's entry block it only points at the
+// text: the block keeps the text alive, so the parse takes no count per entry. A copy or a
+// move takes a count of its own, so whatever it lands in stays valid on its own.
+class TextHold {
+ public:
+  TextHold() = default;
+  TextHold(std::shared_ptr<const std::string> text) noexcept : m_Text(std::move(text)) {}  // NOLINT
+  TextHold(const TextHold& other) : m_Text(other.Shared()) {}
+  TextHold(TextHold&& other) noexcept : m_Text(other.Shared()) { other.m_Text.reset(); }
+  TextHold& operator=(const TextHold& other) {
+    if (this != &other) m_Text = other.Shared();
+    return *this;
+  }
+  TextHold& operator=(TextHold&& other) noexcept {
+    if (this != &other) {
+      m_Text = other.Shared();
+      other.m_Text.reset();
+    }
+    return *this;
+  }
+  const std::string* get() const { return m_Text.get(); }
+  // A handle that keeps the text alive by itself.
+  std::shared_ptr<const std::string> Shared() const noexcept;
+
+ private:
+  friend class FileIndices;
+  friend class BundleFileInfo;
+  struct Borrow {};
+  // Takes `other`'s handle as it is, borrowed or not (the loader, filling entries of a block).
+  void Keep(const TextHold& other) { m_Text = other.m_Text; }
+  TextHold(Borrow, const std::string* text) noexcept : m_Text(std::shared_ptr<const void>(), text) {}
+  std::shared_ptr<const std::string> m_Text;  // no count: borrowed from the block's
+};
+
 // One text of an entry: a view into the load's buffer (kept alive by the entry), or its own
 // bytes once set by hand. Copies stay valid, so entries and sets copy as values.
 class EntryText {
  public:
-  std::string_view view() const { return m_View.data() != nullptr ? m_View : std::string_view(m_Owned); }
+  EntryText() = default;
+  EntryText(const EntryText& other) { *this = other; }
+  EntryText& operator=(const EntryText& other) {
+    if (this == &other) return *this;
+    if (other.m_Owned != nullptr) {
+      Own(*other.m_Owned);
+    } else {
+      m_Owned.reset();
+      m_View = other.m_View;
+    }
+    return *this;
+  }
+  EntryText(EntryText&&) noexcept = default;
+  EntryText& operator=(EntryText&&) noexcept = default;
+
+  std::string_view view() const { return m_View; }
   void Own(std::string text) {
-    m_Owned = std::move(text);
-    m_View = {};
+    if (text.empty()) {  // nothing to keep (every entry a load makes starts so)
+      m_Owned.reset();
+      m_View = {};
+      return;
+    }
+    m_Owned = std::make_unique<std::string>(std::move(text));
+    m_View = *m_Owned;
   }
   // `text` must outlive this (it lies in the buffer the owner holds).
   void View(std::string_view text) {
     m_View = text;
-    if (text.data() == nullptr) m_Owned.clear();
+    m_Owned.reset();
   }
 
  private:
-  std::string m_Owned;
-  std::string_view m_View;  // null data: the text is m_Owned
+  std::string_view m_View;  // into m_Owned when set by hand
+  std::unique_ptr<std::string> m_Owned;
+};
+
+// The names of a set in order. A set read from an index keeps them in room its load lent
+// (which lives as long as the load's text, which the set holds); growing past that room, the
+// list moves them to room of its own.
+class NameList {
+ public:
+  NameList() = default;
+  NameList(const NameList&) = delete;
+  NameList& operator=(const NameList&) = delete;
+  NameList(NameList&& other) noexcept { Steal(other); }
+  NameList& operator=(NameList&& other) noexcept {
+    if (this != &other) {
+      Free();
+      Steal(other);
+    }
+    return *this;
+  }
+  ~NameList() { Free(); }
+
+  std::size_t size() const { return m_Size; }
+  bool empty() const { return m_Size == 0; }
+  const std::string_view* begin() const { return m_Data; }
+  const std::string_view* end() const { return m_Data + m_Size; }
+  const std::string_view& operator[](std::size_t i) const { return m_Data[i]; }
+  void reserve(std::size_t count) {
+    if (count > m_Capacity) Grow(count);
+  }
+  void push_back(std::string_view name) {
+    if (m_Size == m_Capacity) Grow(m_Capacity < 4 ? 4 : m_Capacity * 2);
+    m_Data[m_Size++] = name;
+  }
+  // Room for `capacity` names that outlives the list; the list never frees it.
+  void Lend(std::string_view* room, std::size_t capacity) {
+    Free();
+    m_Data = room;
+    m_Size = 0;
+    m_Capacity = capacity;
+  }
+
+ private:
+  void Grow(std::size_t capacity);
+  void Free() {
+    if (m_Own) delete[] m_Data;
+    m_Data = nullptr;
+    m_Size = m_Capacity = 0;
+    m_Own = false;
+  }
+  void Steal(NameList& other) {
+    m_Data = other.m_Data;
+    m_Size = other.m_Size;
+    m_Capacity = other.m_Capacity;
+    m_Own = other.m_Own;
+    other.m_Data = nullptr;
+    other.m_Size = other.m_Capacity = 0;
+    other.m_Own = false;
+  }
+  std::string_view* m_Data = nullptr;
+  std::size_t m_Size = 0;
+  std::size_t m_Capacity = 0;
+  bool m_Own = false;
 };
 
 // A set of texts that keeps the order of first insertion and drops duplicates. Names read
@@ -71,24 +191,32 @@ class OrderedNameSet {
   bool empty() const { return m_Order.empty(); }
   auto begin() const { return m_Order.begin(); }
   auto end() const { return m_Order.end(); }
-  const std::vector<std::string_view>& Items() const { return m_Order; }
+  std::span<const std::string_view> Items() const { return {m_Order.begin(), m_Order.size()}; }
 
  private:
   friend class BundleFileInfo;
   friend class ResBundleIndices;
   // A name lying in `m_Buffer`; false when already present.
   bool AddView(std::string_view name);
+  // The same for a name whose folded hash the caller keeps as the next of `m_Hashes`:
+  // small sets compare hashes before texts.
+  bool AddHashedView(std::string_view name, std::size_t hash);
   void Index(std::string_view name);
 
-  std::shared_ptr<const std::string> m_Buffer;  // the load's text the views lie in
-  std::vector<std::string_view> m_Order;
+  TextHold m_Buffer;  // the load's text the views lie in
+  NameList m_Order;
   // The case-folded hashes of the first `m_Hashed` names, made by the parse while the names
   // were in the cache; they lie beside the load's text (same lifetime as `m_Buffer`), so the
   // bind on the main thread need not read the names again. Names are only ever appended.
   const std::size_t* m_Hashes = nullptr;
   std::size_t m_Hashed = 0;
-  std::vector<std::unique_ptr<std::string>> m_Owned;  // names added by hand
-  StringKeyMap<char> m_Index;  // every name, once the set is past a handful
+  // Made when first needed: a set read from an index has neither.
+  struct Extra {
+    std::vector<std::unique_ptr<std::string>> owned;  // names added by hand
+    StringKeyMap<char> index;  // every name, once the set is past a handful
+  };
+  Extra& More();
+  std::unique_ptr<Extra> m_Extra;
 };
 
 // Language, resolution and version tag of an entry; untagged, the distinguished instances
@@ -108,11 +236,26 @@ class ReversionControl {
 
  protected:
   ReversionControl() = default;
+  ReversionControl(const ReversionControl& other)
+      : m_Tags(other.m_Tags != nullptr ? std::make_unique<Tags>(*other.m_Tags) : nullptr) {}
+  ReversionControl& operator=(const ReversionControl& other) {
+    if (this != &other) m_Tags = other.m_Tags != nullptr ? std::make_unique<Tags>(*other.m_Tags) : nullptr;
+    return *this;
+  }
+  ReversionControl(ReversionControl&&) noexcept = default;
+  ReversionControl& operator=(ReversionControl&&) noexcept = default;
+  ~ReversionControl() = default;
 
  private:
-  LanguagePtr m_Language;  // null: the distinguished instance
-  ResolutionPtr m_Resolution;
-  VersionPtr m_Version;
+  struct Tags {
+    LanguagePtr language;  // null: the distinguished instance
+    ResolutionPtr resolution;
+    VersionPtr version;
+  };
+  Tags& MakeTags();
+  // Made by the first tag set: tens of thousands of untagged entries and assets are one
+  // pointer each.
+  std::unique_ptr<Tags> m_Tags;
 };
 
 class AssetInfo : public ReversionControl {
@@ -123,10 +266,8 @@ class AssetInfo : public ReversionControl {
   // A copy owns its texts.
   AssetInfo(const AssetInfo& other);
   AssetInfo& operator=(const AssetInfo& other);
-  std::string_view Name() const { return m_NameView.data() != nullptr ? m_NameView : std::string_view(m_Name); }
-  std::string_view VirtualPath() const {
-    return m_PathView.data() != nullptr ? m_PathView : std::string_view(m_VirtualPath);
-  }
+  std::string_view Name() const { return m_NameView; }
+  std::string_view VirtualPath() const { return m_PathView; }
   StorageMode Storage() const { return m_StorageMode; }
   // Name, TAB, virtual path, TAB, mode name ("Resources", "Native", "BundleFile"), TAB,
   // the tag text.
@@ -144,10 +285,13 @@ class AssetInfo : public ReversionControl {
   AssetInfo(TableTexts texts, StorageMode mode);
 
  private:
-  std::string m_Name;
-  std::string m_VirtualPath;
-  std::string_view m_NameView;  // null data: the name is m_Name
+  struct OwnedTexts {
+    std::string name;
+    std::string path;
+  };
+  std::string_view m_NameView;  // into m_Owned, or into a table's block
   std::string_view m_PathView;
+  std::unique_ptr<OwnedTexts> m_Owned;
   StorageMode m_StorageMode;
 };
 using AssetInfoPtr = std::shared_ptr<AssetInfo>;
@@ -184,13 +328,14 @@ class BundleFileInfo : public ReversionControl {
   // ("Error AssetFileInfo Small than Min_Property: " + line), an empty name
   // ("Error AssetFileInfo Empty or Null Name: " + line), or an unsafe name.
   static std::shared_ptr<BundleFileInfo> FromCsv(std::string_view line);
-  // What a load's parse keeps besides its entries (the loader's, not for callers): the asset
-  // names' hashes, in blocks that never move so the sets may point into them, and the
+  // What a load's parse keeps besides its entries (the loader's, not for callers): the name
+  // lists and the asset names' hashes, in blocks that never move so the sets may point into
+  // them, and the
   // warnings, written in line order once the parallel parts are done. Without one, names
   // are hashed at the bind and warnings written at once.
-  struct HashPool;
+  struct ParsePool;
   struct ParseSink {
-    HashPool* hashes = nullptr;
+    ParsePool* pool = nullptr;
     std::vector<std::string>* warnings = nullptr;
   };
   // ToCsv, TAB, location path, TAB, the tag text.
@@ -202,8 +347,10 @@ class BundleFileInfo : public ReversionControl {
   // Reads `line`, which lies in `buffer`, into this entry; false (with the warning) when
   // the line is not an entry.
   bool ReadLine(std::string_view line, const std::shared_ptr<const std::string>& buffer, ParseSink* sink = nullptr);
+  // The same from a line already split (by the loader's scan, or by `ReadLine`).
+  bool ReadScanned(const index_scan::Line& line, const TextHold& buffer, ParseSink* sink);
 
-  std::shared_ptr<const std::string> m_Buffer;  // the load's text the fields view
+  TextHold m_Buffer;  // the load's text the fields view
   EntryText m_FileName;
   EntryText m_ContentHash;
   EntryText m_FileMd5;

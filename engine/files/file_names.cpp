@@ -1,5 +1,9 @@
 #include "engine/files/file_names.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -33,8 +37,23 @@ bool IsUpdateOwnFile(std::string_view stored) {
 
 bool IsSafeContentName(std::string_view name) { return platform::IsSafeAssetPath(name); }
 
+// Every index line's hash goes through here: sixteen bytes a step where a vector unit is known.
 bool IsSafeContentHash(std::string_view hash) {
-  for (const char c : hash) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= hash.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hash.data() + i));
+    // Unsigned "x - base <= span": the minimum with span is x - base itself.
+    auto within = [](__m128i x, char base, char span) {
+      const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(base));
+      return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(span)), t);
+    };
+    const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
+    const __m128i digit = within(v, '0', '9' - '0');
+    if (_mm_movemask_epi8(_mm_or_si128(letter, digit)) != 0xFFFF) return false;
+  }
+#endif
+  for (const char c : hash.substr(i)) {
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!alnum) return false;
   }
