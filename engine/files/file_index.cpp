@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/files/file_names.h"
@@ -15,6 +18,7 @@
 #include "engine/core/log.h"
 #include "platform/assets/asset_path.h"
 #include "platform/core/integer_text.h"
+#include "platform/core/thread_pool.h"
 
 namespace fv {
 
@@ -685,17 +689,39 @@ void FileIndices::LoadOwnedText(std::string owned) {
       errors[k] = std::current_exception();
     }
   };
-  std::vector<std::thread> threads;
-  std::vector<std::size_t> here{0};
+  // Parts go to the shared worker pool, whose threads (and their memory) stay warm between
+  // loads; this thread reads the first, then any part no worker has taken yet, so a load
+  // never waits on a busy or stopped pool, only on parts being read. A worker that comes
+  // late finds its part taken and touches nothing but the shared claims.
+  struct Claims {
+    std::mutex lock;
+    std::condition_variable done;
+    std::size_t finished = 0;
+    std::atomic<bool> taken[kMaxParts] = {};
+  };
+  const auto claims = std::make_shared<Claims>();
+  auto finish = [](Claims& c) {
+    std::lock_guard hold(c.lock);
+    ++c.finished;
+    c.done.notify_all();
+  };
+  const auto* readPart = &guarded;  // reached only by the claim's winner, which this thread waits for
   for (std::size_t k = 1; k < parts; ++k) {
-    try {
-      threads.emplace_back(guarded, k);
-    } catch (const std::system_error&) {
-      here.push_back(k);  // no thread to be had: read it on this one
-    }
+    platform::ThreadPool::Shared().Post([claims, k, readPart, finish] {
+      if (claims->taken[k].exchange(true)) return;
+      (*readPart)(k);
+      finish(*claims);
+    });
   }
-  for (const std::size_t k : here) guarded(k);
-  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < parts; ++k) {
+    if (claims->taken[k].exchange(true)) continue;
+    guarded(k);
+    finish(*claims);
+  }
+  {
+    std::unique_lock hold(claims->lock);
+    claims->done.wait(hold, [&] { return claims->finished == parts; });
+  }
   for (const std::exception_ptr& error : errors) {
     if (error) std::rethrow_exception(error);
   }
@@ -721,10 +747,21 @@ bool FileIndices::Load(std::istream* stream) {
     // Sized up front when the source can tell its length (a file can), so the text is
     // not copied again and again as it grows.
     const std::streamoff here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    std::size_t length = 0;
     if (here >= 0) {
       const std::streamoff end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-      if (end > here) text.reserve(static_cast<std::size_t>(end - here));
+      if (end > here) length = static_cast<std::size_t>(end - here);
+      text.reserve(length);
       buffer->pubseekoff(here, std::ios::beg, std::ios::in);
+    }
+    // A file's known length in one request, which the file buffer reads straight into the
+    // text (a get area at a time was a system call per 8 KiB, most of a load's reading). A
+    // file buffer reports a failed read as a short count, never by throwing; what is left,
+    // if the file grew, comes through the loop below.
+    if (length > 0 && dynamic_cast<std::filebuf*>(buffer) != nullptr) {
+      text.resize(length);
+      const std::streamsize got = buffer->sgetn(text.data(), static_cast<std::streamsize>(length));
+      text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
     while (buffer->sgetc() != std::char_traits<char>::eof()) {
       const std::streamsize available = buffer->in_avail();
