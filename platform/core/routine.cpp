@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// Free blocks are poisoned, so a use after free of a frame is still caught.
-#define FV_ROUTINE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define FV_ROUTINE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define FV_ROUTINE_POISON(p, n) ((void)(p), (void)(n))
-#define FV_ROUTINE_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 #include "platform/core/async_operation.h"
+#include "platform/core/block_pool.h"
 #include "platform/core/component.h"
 #include "platform/core/console.h"
 #include "platform/core/exception_log.h"
@@ -26,6 +16,7 @@
 namespace fv::platform {
 
 namespace {
+using detail::BlockPool;
 using detail::RoutineEntry;
 using detail::WaitKind;
 
@@ -54,32 +45,22 @@ struct Scheduler {
   double nextRealtime = std::numeric_limits<double>::infinity();
 };
 
-Scheduler& S() {
-  static Scheduler* scheduler = new Scheduler;  // never destroyed, as the component registry
-  return *scheduler;
-}
+// Never destroyed, as the component registry; initialised at compile time, so the resume
+// path reads it without a first-use check.
+union SchedulerStorage {
+  constexpr SchedulerStorage() : scheduler() {}
+  ~SchedulerStorage() {}
+  Scheduler scheduler;
+};
+constinit SchedulerStorage g_Scheduler;
+
+Scheduler& S() { return g_Scheduler.scheduler; }
 
 WaitSlot& SlotOf(const RoutineEntry* entry) { return S().slots[entry->slot]; }
 
-// Size classes of 64 bytes up to 1 KiB; larger frames use the heap as usual. Blocks are
-// carved from 64 KiB slabs that are never returned (a program's routine memory reaches its
-// peak and stays there); freed blocks go on their class's free list.
-constexpr std::size_t kClassBytes = 64;
-constexpr std::size_t kClasses = 16;
-constexpr std::size_t kSlabBytes = 64 * 1024;
-
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct RoutinePool {
-  std::mutex mutex;
-  FreeBlock* free[kClasses] = {};
-  std::vector<void*> slabs;  // kept reachable, so a leak check sees them as in use
-};
-
-RoutinePool& Pool() {
-  static RoutinePool* pool = new RoutinePool;  // never destroyed: frames may outlive statics
+// Size classes of 64 bytes up to 1 KiB, in 64 KiB slabs; larger frames use the heap as usual.
+BlockPool& Pool() {
+  static BlockPool* pool = new BlockPool(64, 1024, 64 * 1024);  // never destroyed: frames may outlive statics
   return *pool;
 }
 
@@ -104,7 +85,8 @@ bool Untimed(WaitKind kind) {
          kind != WaitKind::EndOfFrame;
 }
 
-// Every change of a slot's kind goes through here, to keep the count of untimed waits.
+// Changes of a slot's kind go through here, to keep the count of untimed waits (a running
+// routine's own waits are counted by `ResumeInScope` when it returns).
 void SetKind(WaitSlot& slot, WaitKind kind) {
   Scheduler& s = S();
   s.untimed = s.untimed + Untimed(kind) - Untimed(slot.kind);
@@ -120,53 +102,15 @@ struct PassScope {
 
 namespace detail {
 
-void* AllocateRoutineMemory(std::size_t size) {
-  const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
-  if (cls == 0 || cls > kClasses) return ::operator new(size);
-  RoutinePool& pool = Pool();
-  std::lock_guard lock(pool.mutex);
-  FreeBlock*& head = pool.free[cls - 1];
-  if (!head) {
-    const std::size_t bytes = cls * kClassBytes;
-    pool.slabs.reserve(pool.slabs.size() + 1);
-    auto* slab = static_cast<char*>(::operator new(kSlabBytes));
-    pool.slabs.push_back(slab);
-    // Handed out from the slab's start, so blocks made one after another are neighbours.
-    for (std::size_t at = kSlabBytes / bytes; at > 0; --at) {
-      auto* block = reinterpret_cast<FreeBlock*>(slab + (at - 1) * bytes);
-      block->next = head;
-      head = block;
-    }
-    FV_ROUTINE_POISON(slab, kSlabBytes / bytes * bytes);
-  }
-  FreeBlock* block = head;
-  FV_ROUTINE_UNPOISON(block, sizeof(FreeBlock));
-  head = block->next;
-  FV_ROUTINE_UNPOISON(block, cls * kClassBytes);
-  return block;
-}
+void* AllocateRoutineMemory(std::size_t size) { return Pool().Allocate(size); }
 
-void FreeRoutineMemory(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
-  if (cls == 0 || cls > kClasses) {
-    ::operator delete(p);
-    return;
-  }
-  RoutinePool& pool = Pool();
-  std::lock_guard lock(pool.mutex);
-  FV_ROUTINE_POISON(p, cls * kClassBytes);
-  auto* block = static_cast<FreeBlock*>(p);
-  FV_ROUTINE_UNPOISON(block, sizeof(FreeBlock));
-  block->next = pool.free[cls - 1];
-  FV_ROUTINE_POISON(block, sizeof(FreeBlock));
-  pool.free[cls - 1] = block;
-}
+void FreeRoutineMemory(void* p, std::size_t size) noexcept { Pool().Free(p, size); }
 
 void RoutinePromiseBase::WaitFrames(WaitKind kind, std::coroutine_handle<> self) {
   entry->current = self;
   WaitSlot& slot = SlotOf(entry);
-  SetKind(slot, kind);
+  // A routine waits only while it runs; `ResumeInScope` counts the new kind when it returns.
+  slot.kind = kind;
   slot.frame = Time::frameCount();
   if (kind == WaitKind::EndOfFrame) ++S().endOfFrameWaits;
 }
@@ -256,17 +200,28 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   return Coroutine(std::move(entry));
 }
 
-void Routines::Resume(RoutineEntry& e) {
-  detail::CallbackScope scope;
-  ResumeInScope(e);
-}
-
-void Routines::ResumeInScope(RoutineEntry& e) {
-  SetKind(SlotOf(&e), WaitKind::None);
+// Inlined into the resume pass, its one hot caller.
+[[gnu::always_inline]] inline void Routines::ResumeInScope(RoutineEntry& e) {
+  // While it runs, the slot's kind is None (or the wait it makes) and the count of untimed
+  // waits still holds the old kind; one update afterwards, none when the kind is unchanged
+  // (a routine waiting frame after frame), keeps the resume path free of that shared store.
+  WaitSlot& before = SlotOf(&e);
+  const bool wasUntimed = Untimed(before.kind);
+  before.kind = WaitKind::None;
   e.running = true;
   e.current.resume();
   e.running = false;
+  const bool isUntimed = Untimed(SlotOf(&e).kind);  // the slots may have grown meanwhile
+  if (isUntimed != wasUntimed) {
+    Scheduler& s = S();
+    s.untimed = s.untimed + isUntimed - wasUntimed;
+  }
   if (e.stopRequested || e.root.done()) Finish(e);
+}
+
+void Routines::Resume(RoutineEntry& e) {
+  detail::CallbackScope scope;
+  ResumeInScope(e);
 }
 
 void Routines::Unlink(RoutineEntry& e) {

@@ -80,20 +80,22 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, Realtime, Until, 
 // The scheduler's record of one started routine (with all the routines nested in it). What
 // it waits for in time sits in the scheduler's dense list of slots (`slot`), so that a frame
 // scans waits without touching the records.
+// What a resume reads and writes comes first, so that it shares one cache line with the
+// shared count in front of the record.
 struct RoutineEntry {
   std::coroutine_handle<> root;     // owned: the started routine's frame
   std::coroutine_handle<> current;  // the innermost routine, the one to resume
+  std::size_t slot = 0;
+  bool running = false;
+  bool finished = false;
+  bool stopRequested = false;
   Component* owner = nullptr;
   RoutineEntry* ownerPrev = nullptr;  // the owner's routines, a list through the records
   RoutineEntry* ownerNext = nullptr;
-  std::size_t slot = 0;
   bool (*test)(void*) = nullptr;
   void* context = nullptr;
   const AsyncOperation* operation = nullptr;
   const RoutineEntry* other = nullptr;
-  bool running = false;
-  bool finished = false;
-  bool stopRequested = false;
 };
 
 struct RoutinePromiseBase {
