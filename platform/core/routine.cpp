@@ -25,12 +25,18 @@ using detail::WaitKind;
 constexpr double kTimeTolerance = 1e-7;
 
 // One started routine as the frame pass sees it. `kind` is None while the routine runs and
-// once it ended, so the pass skips those without reading the record.
+// once it ended, so the pass skips those without reading the record. What a resume needs
+// (the frame to resume, whether it runs, ended or was asked to stop) is here too, so a
+// routine waiting frame after frame is resumed without touching its record.
 struct WaitSlot {
   std::shared_ptr<RoutineEntry> entry;
-  double until = 0.0;  // time to reach, for timed waits
-  int frame = 0;       // frame in which the wait began
+  std::coroutine_handle<> current;  // the innermost routine, the one to resume
+  double until = 0.0;               // time to reach, for timed waits
+  int frame = 0;                    // frame in which the wait began
   WaitKind kind = WaitKind::None;
+  bool running = false;
+  bool stopRequested = false;  // asked while running: it stops at its next wait
+  bool ended = false;          // the started routine returned
 };
 
 struct Scheduler {
@@ -41,6 +47,8 @@ struct Scheduler {
   // What lets a frame skip the pass over `slots`: the waits tested every frame, and lower
   // bounds of the timed waits' targets (exact after a pass, lowered by every new wait).
   std::size_t untimed = 0;
+  // The slot of the routine running now (the innermost, when a routine starts another one).
+  std::size_t runningSlot = 0;
   double nextSeconds = std::numeric_limits<double>::infinity();
   double nextRealtime = std::numeric_limits<double>::infinity();
 };
@@ -107,9 +115,10 @@ void* AllocateRoutineMemory(std::size_t size) { return Pool().Allocate(size); }
 void FreeRoutineMemory(void* p, std::size_t size) noexcept { Pool().Free(p, size); }
 
 void RoutinePromiseBase::WaitFrames(WaitKind kind, std::coroutine_handle<> self) {
-  entry->current = self;
-  WaitSlot& slot = SlotOf(entry);
   // A routine waits only while it runs; `ResumeInScope` counts the new kind when it returns.
+  Scheduler& s = S();
+  WaitSlot& slot = s.slots[s.runningSlot];
+  slot.current = self;
   slot.kind = kind;
   slot.frame = Time::frameCount();
   if (kind == WaitKind::EndOfFrame) ++S().endOfFrameWaits;
@@ -161,9 +170,10 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle self) noexce
   promise_type& p = self.promise();
   if (p.continuation) {
     // A nested routine ended: its caller goes on at once, in the same step.
-    p.entry->current = p.continuation;
+    S().slots[S().runningSlot].current = p.continuation;
     return p.continuation;
   }
+  S().slots[S().runningSlot].ended = true;
   return std::noop_coroutine();
 }
 
@@ -171,7 +181,7 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(std::coroutine_han
   promise_type& p = nested.m_Handle.promise();
   p.entry = entry;
   p.continuation = self;
-  entry->current = nested.m_Handle;
+  S().slots[S().runningSlot].current = nested.m_Handle;
   return nested.m_Handle;  // the nested routine's first step runs now
 }
 
@@ -186,7 +196,6 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   Routine::Handle handle = std::exchange(routine.m_Handle, {});
   handle.promise().entry = entry.get();
   entry->root = handle;
-  entry->current = handle;
   if (owner) {
     entry->owner = owner;
     entry->ownerNext = owner->m_Routines;
@@ -195,33 +204,36 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   }
   Scheduler& s = S();
   entry->slot = s.slots.size();
-  s.slots.push_back(WaitSlot{entry});
+  s.slots.push_back(WaitSlot{entry, handle});
   Resume(*entry);
   return Coroutine(std::move(entry));
 }
 
 // Inlined into the resume pass, its one hot caller.
-[[gnu::always_inline]] inline void Routines::ResumeInScope(RoutineEntry& e) {
+[[gnu::always_inline]] inline void Routines::ResumeInScope(RoutineEntry& e, std::size_t index) {
   // While it runs, the slot's kind is None (or the wait it makes) and the count of untimed
   // waits still holds the old kind; one update afterwards, none when the kind is unchanged
   // (a routine waiting frame after frame), keeps the resume path free of that shared store.
-  WaitSlot& before = SlotOf(&e);
-  const bool wasUntimed = Untimed(before.kind);
-  before.kind = WaitKind::None;
-  e.running = true;
-  e.current.resume();
-  e.running = false;
-  const bool isUntimed = Untimed(SlotOf(&e).kind);  // the slots may have grown meanwhile
-  if (isUntimed != wasUntimed) {
-    Scheduler& s = S();
-    s.untimed = s.untimed + isUntimed - wasUntimed;
-  }
-  if (e.stopRequested || e.root.done()) Finish(e);
+  // Slots are not compacted meanwhile (a pass is open), but a start may grow them.
+  Scheduler& s = S();
+  WaitSlot* slot = &s.slots[index];
+  const bool wasUntimed = Untimed(slot->kind);
+  slot->kind = WaitKind::None;
+  slot->running = true;
+  const std::size_t outer = std::exchange(s.runningSlot, index);
+  slot->current.resume();
+  s.runningSlot = outer;
+  slot = &s.slots[index];
+  slot->running = false;
+  const bool isUntimed = Untimed(slot->kind);
+  if (isUntimed != wasUntimed) s.untimed = s.untimed + isUntimed - wasUntimed;
+  if (slot->stopRequested || slot->ended) Finish(e);
 }
 
 void Routines::Resume(RoutineEntry& e) {
   detail::CallbackScope scope;
-  ResumeInScope(e);
+  PassScope pass;
+  ResumeInScope(e, e.slot);
 }
 
 void Routines::Unlink(RoutineEntry& e) {
@@ -243,7 +255,7 @@ void Routines::Finish(RoutineEntry& e) {
   Unlink(e);
   // Destroying the frame runs the routine's destructors, which may start or stop routines.
   std::coroutine_handle<> root = std::exchange(e.root, {});
-  e.current = {};
+  SlotOf(&e).current = {};
   if (root) {
     detail::CallbackScope scope;
     root.destroy();
@@ -252,9 +264,10 @@ void Routines::Finish(RoutineEntry& e) {
 
 void Routines::StopEntry(RoutineEntry& e) {
   if (e.finished) return;
-  if (e.running) {
+  WaitSlot& slot = SlotOf(&e);
+  if (slot.running) {
     // It is on the stack: it stops at its next wait. Its owner no longer counts it.
-    e.stopRequested = true;
+    slot.stopRequested = true;
     Unlink(e);
     return;
   }
@@ -298,7 +311,9 @@ void Routines::ResumeDue() {
     // for the pass (and, in a frame, for the frame) to end before its memory goes.
     detail::CallbackScope scope;
     for (std::size_t i = 0; i < count; ++i) {
-      if (i + 8 < count) __builtin_prefetch(s.slots[i + 8].entry.get());
+      // The frames of routines started together are neighbours, but not those of routines
+      // started apart: ask for the frame a few turns ahead.
+      if (i + 8 < count) __builtin_prefetch(s.slots[i + 8].current.address());
       const WaitSlot* slot = &s.slots[i];
       if (slot->kind == WaitKind::None || slot->kind == WaitKind::EndOfFrame) continue;
       if (slot->frame < frame) {
@@ -324,7 +339,7 @@ void Routines::ResumeDue() {
           case WaitKind::EndOfFrame: break;
         }
         if (due) {
-          ResumeInScope(e);
+          ResumeInScope(e, i);
           slot = &s.slots[i];
         }
       }
