@@ -34,9 +34,13 @@ struct WaitSlot {
   double until = 0.0;               // time to reach, for timed waits
   int frame = 0;                    // frame in which the wait began
   WaitKind kind = WaitKind::None;
-  bool running = false;
-  bool stopRequested = false;  // asked while running: it stops at its next wait
-  bool ended = false;          // the started routine returned
+  std::uint8_t flags = 0;  // SlotFlags
+};
+
+enum SlotFlags : std::uint8_t {
+  kRunning = 1,
+  kStopRequested = 2,  // asked while running: it stops at its next wait
+  kEnded = 4,          // the started routine returned
 };
 
 struct Scheduler {
@@ -89,8 +93,10 @@ struct RoutineAllocator {
 
 // Waits the pass must test every frame (all but the timed ones and end of frame).
 bool Untimed(WaitKind kind) {
-  return kind != WaitKind::None && kind != WaitKind::Seconds && kind != WaitKind::Realtime &&
-         kind != WaitKind::EndOfFrame;
+  constexpr unsigned kTimed = 1u << static_cast<unsigned>(WaitKind::None) | 1u << static_cast<unsigned>(WaitKind::Seconds) |
+                              1u << static_cast<unsigned>(WaitKind::Realtime) |
+                              1u << static_cast<unsigned>(WaitKind::EndOfFrame);
+  return !((kTimed >> static_cast<unsigned>(kind)) & 1u);
 }
 
 // Changes of a slot's kind go through here, to keep the count of untimed waits (a running
@@ -173,7 +179,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle self) noexce
     S().slots[S().runningSlot].current = p.continuation;
     return p.continuation;
   }
-  S().slots[S().runningSlot].ended = true;
+  S().slots[S().runningSlot].flags |= kEnded;
   return std::noop_coroutine();
 }
 
@@ -219,15 +225,16 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   WaitSlot* slot = &s.slots[index];
   const bool wasUntimed = Untimed(slot->kind);
   slot->kind = WaitKind::None;
-  slot->running = true;
+  slot->flags = kRunning;  // a waiting routine has no other flag
   const std::size_t outer = std::exchange(s.runningSlot, index);
   slot->current.resume();
   s.runningSlot = outer;
   slot = &s.slots[index];
-  slot->running = false;
+  const std::uint8_t flags = slot->flags;
+  slot->flags = flags & ~kRunning;
   const bool isUntimed = Untimed(slot->kind);
   if (isUntimed != wasUntimed) s.untimed = s.untimed + isUntimed - wasUntimed;
-  if (slot->stopRequested || slot->ended) Finish(e);
+  if (flags & (kStopRequested | kEnded)) Finish(e);
 }
 
 void Routines::Resume(RoutineEntry& e) {
@@ -265,9 +272,9 @@ void Routines::Finish(RoutineEntry& e) {
 void Routines::StopEntry(RoutineEntry& e) {
   if (e.finished) return;
   WaitSlot& slot = SlotOf(&e);
-  if (slot.running) {
+  if (slot.flags & kRunning) {
     // It is on the stack: it stops at its next wait. Its owner no longer counts it.
-    slot.stopRequested = true;
+    slot.flags |= kStopRequested;
     Unlink(e);
     return;
   }
@@ -315,6 +322,11 @@ void Routines::ResumeDue() {
       // started apart: ask for the frame a few turns ahead.
       if (i + 8 < count) __builtin_prefetch(s.slots[i + 8].current.address());
       const WaitSlot* slot = &s.slots[i];
+      // A resumed routine's next wait lowers the bounds itself as it is made.
+      if (slot->kind == WaitKind::NextFrame) {
+        if (slot->frame < frame) ResumeInScope(*slot->entry, i);
+        continue;
+      }
       if (slot->kind == WaitKind::None || slot->kind == WaitKind::EndOfFrame) continue;
       if (slot->frame < frame) {
         bool due = false;
@@ -340,7 +352,7 @@ void Routines::ResumeDue() {
         }
         if (due) {
           ResumeInScope(e, i);
-          slot = &s.slots[i];
+          continue;
         }
       }
       if (slot->kind == WaitKind::Seconds) {
