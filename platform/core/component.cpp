@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/block_pool.h"
 #include "platform/core/console.h"
 #include "platform/core/exception_log.h"
 #include "platform/core/lifecycle_private.h"
@@ -56,6 +57,26 @@ std::string TypeName(const Component& c) {
 }  // namespace
 
 // ---- Component ---------------------------------------------------------------------------
+
+namespace {
+// Apart from the routine pool, so components and routine frames made in turns do not
+// interleave. 16-byte classes: components stay packed (a pass touches fewer lines).
+detail::BlockPool& ComponentPool() {
+  static detail::BlockPool* pool = new detail::BlockPool(16, 1024, 64 * 1024);  // never destroyed
+  return *pool;
+}
+}  // namespace
+
+void* Component::operator new(std::size_t size) { return ComponentPool().Allocate(size); }
+
+// Over-aligned components are rare; they use the heap.
+void* Component::operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+
+void Component::operator delete(void* p, std::size_t size) noexcept { ComponentPool().Free(p, size); }
+
+void Component::operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+  ::operator delete(p, size, align);
+}
 
 Component::Component() : Object(std::string()) {}
 

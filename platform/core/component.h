@@ -19,7 +19,9 @@
 // A callback that throws is written to the console as an exception line and the frame goes
 // on. Destroying any object from inside any callback is safe.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,14 @@ class Lifecycle;
 class Component : public Object {
  public:
   ~Component() override;
+
+  // Components come from blocks of their own, kept per size class apart from other heap
+  // objects, so the components a frame pass calls sit next to each other. Ownership is as
+  // for any heap object (`std::unique_ptr<Component>`, `delete`). Any thread.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
   // The object this component is attached to (always set for an attached component).
   SceneObject& sceneObject() const { return *m_Owner; }

@@ -67,7 +67,7 @@ class Lifecycle {
 };
 
 template <class F>
-void Lifecycle::Call(Component* component, std::string_view callback, F&& f) {
+[[gnu::always_inline]] inline void Lifecycle::Call(Component* component, std::string_view callback, F&& f) {
   try {
     f();
   } catch (...) {

@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// Free blocks are poisoned, so a use after free of a frame is still caught.
-#define FV_ROUTINE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define FV_ROUTINE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define FV_ROUTINE_POISON(p, n) ((void)(p), (void)(n))
-#define FV_ROUTINE_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 #include "platform/core/async_operation.h"
+#include "platform/core/block_pool.h"
 #include "platform/core/component.h"
 #include "platform/core/console.h"
 #include "platform/core/exception_log.h"
@@ -26,6 +16,7 @@
 namespace fv::platform {
 
 namespace {
+using detail::BlockPool;
 using detail::RoutineEntry;
 using detail::WaitKind;
 
@@ -34,12 +25,22 @@ using detail::WaitKind;
 constexpr double kTimeTolerance = 1e-7;
 
 // One started routine as the frame pass sees it. `kind` is None while the routine runs and
-// once it ended, so the pass skips those without reading the record.
+// once it ended, so the pass skips those without reading the record. What a resume needs
+// (the frame to resume, whether it runs, ended or was asked to stop) is here too, so a
+// routine waiting frame after frame is resumed without touching its record.
 struct WaitSlot {
   std::shared_ptr<RoutineEntry> entry;
-  double until = 0.0;  // time to reach, for timed waits
-  int frame = 0;       // frame in which the wait began
+  std::coroutine_handle<> current;  // the innermost routine, the one to resume
+  double until = 0.0;               // time to reach, for timed waits
+  int frame = 0;                    // frame in which the wait began
   WaitKind kind = WaitKind::None;
+  std::uint8_t flags = 0;  // SlotFlags
+};
+
+enum SlotFlags : std::uint8_t {
+  kRunning = 1,
+  kStopRequested = 2,  // asked while running: it stops at its next wait
+  kEnded = 4,          // the started routine returned
 };
 
 struct Scheduler {
@@ -50,36 +51,28 @@ struct Scheduler {
   // What lets a frame skip the pass over `slots`: the waits tested every frame, and lower
   // bounds of the timed waits' targets (exact after a pass, lowered by every new wait).
   std::size_t untimed = 0;
+  // The slot of the routine running now (the innermost, when a routine starts another one).
+  std::size_t runningSlot = 0;
   double nextSeconds = std::numeric_limits<double>::infinity();
   double nextRealtime = std::numeric_limits<double>::infinity();
 };
 
-Scheduler& S() {
-  static Scheduler* scheduler = new Scheduler;  // never destroyed, as the component registry
-  return *scheduler;
-}
+// Never destroyed, as the component registry; initialised at compile time, so the resume
+// path reads it without a first-use check.
+union SchedulerStorage {
+  constexpr SchedulerStorage() : scheduler() {}
+  ~SchedulerStorage() {}
+  Scheduler scheduler;
+};
+constinit SchedulerStorage g_Scheduler;
+
+Scheduler& S() { return g_Scheduler.scheduler; }
 
 WaitSlot& SlotOf(const RoutineEntry* entry) { return S().slots[entry->slot]; }
 
-// Size classes of 64 bytes up to 1 KiB; larger frames use the heap as usual. Blocks are
-// carved from 64 KiB slabs that are never returned (a program's routine memory reaches its
-// peak and stays there); freed blocks go on their class's free list.
-constexpr std::size_t kClassBytes = 64;
-constexpr std::size_t kClasses = 16;
-constexpr std::size_t kSlabBytes = 64 * 1024;
-
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct RoutinePool {
-  std::mutex mutex;
-  FreeBlock* free[kClasses] = {};
-  std::vector<void*> slabs;  // kept reachable, so a leak check sees them as in use
-};
-
-RoutinePool& Pool() {
-  static RoutinePool* pool = new RoutinePool;  // never destroyed: frames may outlive statics
+// Size classes of 64 bytes up to 1 KiB, in 64 KiB slabs; larger frames use the heap as usual.
+BlockPool& Pool() {
+  static BlockPool* pool = new BlockPool(64, 1024, 64 * 1024);  // never destroyed: frames may outlive statics
   return *pool;
 }
 
@@ -100,11 +93,14 @@ struct RoutineAllocator {
 
 // Waits the pass must test every frame (all but the timed ones and end of frame).
 bool Untimed(WaitKind kind) {
-  return kind != WaitKind::None && kind != WaitKind::Seconds && kind != WaitKind::Realtime &&
-         kind != WaitKind::EndOfFrame;
+  constexpr unsigned kTimed = 1u << static_cast<unsigned>(WaitKind::None) | 1u << static_cast<unsigned>(WaitKind::Seconds) |
+                              1u << static_cast<unsigned>(WaitKind::Realtime) |
+                              1u << static_cast<unsigned>(WaitKind::EndOfFrame);
+  return !((kTimed >> static_cast<unsigned>(kind)) & 1u);
 }
 
-// Every change of a slot's kind goes through here, to keep the count of untimed waits.
+// Changes of a slot's kind go through here, to keep the count of untimed waits (a running
+// routine's own waits are counted by `ResumeInScope` when it returns).
 void SetKind(WaitSlot& slot, WaitKind kind) {
   Scheduler& s = S();
   s.untimed = s.untimed + Untimed(kind) - Untimed(slot.kind);
@@ -120,53 +116,16 @@ struct PassScope {
 
 namespace detail {
 
-void* AllocateRoutineMemory(std::size_t size) {
-  const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
-  if (cls == 0 || cls > kClasses) return ::operator new(size);
-  RoutinePool& pool = Pool();
-  std::lock_guard lock(pool.mutex);
-  FreeBlock*& head = pool.free[cls - 1];
-  if (!head) {
-    const std::size_t bytes = cls * kClassBytes;
-    pool.slabs.reserve(pool.slabs.size() + 1);
-    auto* slab = static_cast<char*>(::operator new(kSlabBytes));
-    pool.slabs.push_back(slab);
-    // Handed out from the slab's start, so blocks made one after another are neighbours.
-    for (std::size_t at = kSlabBytes / bytes; at > 0; --at) {
-      auto* block = reinterpret_cast<FreeBlock*>(slab + (at - 1) * bytes);
-      block->next = head;
-      head = block;
-    }
-    FV_ROUTINE_POISON(slab, kSlabBytes / bytes * bytes);
-  }
-  FreeBlock* block = head;
-  FV_ROUTINE_UNPOISON(block, sizeof(FreeBlock));
-  head = block->next;
-  FV_ROUTINE_UNPOISON(block, cls * kClassBytes);
-  return block;
-}
+void* AllocateRoutineMemory(std::size_t size) { return Pool().Allocate(size); }
 
-void FreeRoutineMemory(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
-  if (cls == 0 || cls > kClasses) {
-    ::operator delete(p);
-    return;
-  }
-  RoutinePool& pool = Pool();
-  std::lock_guard lock(pool.mutex);
-  FV_ROUTINE_POISON(p, cls * kClassBytes);
-  auto* block = static_cast<FreeBlock*>(p);
-  FV_ROUTINE_UNPOISON(block, sizeof(FreeBlock));
-  block->next = pool.free[cls - 1];
-  FV_ROUTINE_POISON(block, sizeof(FreeBlock));
-  pool.free[cls - 1] = block;
-}
+void FreeRoutineMemory(void* p, std::size_t size) noexcept { Pool().Free(p, size); }
 
 void RoutinePromiseBase::WaitFrames(WaitKind kind, std::coroutine_handle<> self) {
-  entry->current = self;
-  WaitSlot& slot = SlotOf(entry);
-  SetKind(slot, kind);
+  // A routine waits only while it runs; `ResumeInScope` counts the new kind when it returns.
+  Scheduler& s = S();
+  WaitSlot& slot = s.slots[s.runningSlot];
+  slot.current = self;
+  slot.kind = kind;
   slot.frame = Time::frameCount();
   if (kind == WaitKind::EndOfFrame) ++S().endOfFrameWaits;
 }
@@ -217,9 +176,10 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle self) noexce
   promise_type& p = self.promise();
   if (p.continuation) {
     // A nested routine ended: its caller goes on at once, in the same step.
-    p.entry->current = p.continuation;
+    S().slots[S().runningSlot].current = p.continuation;
     return p.continuation;
   }
+  S().slots[S().runningSlot].flags |= kEnded;
   return std::noop_coroutine();
 }
 
@@ -227,7 +187,7 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(std::coroutine_han
   promise_type& p = nested.m_Handle.promise();
   p.entry = entry;
   p.continuation = self;
-  entry->current = nested.m_Handle;
+  S().slots[S().runningSlot].current = nested.m_Handle;
   return nested.m_Handle;  // the nested routine's first step runs now
 }
 
@@ -242,7 +202,6 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   Routine::Handle handle = std::exchange(routine.m_Handle, {});
   handle.promise().entry = entry.get();
   entry->root = handle;
-  entry->current = handle;
   if (owner) {
     entry->owner = owner;
     entry->ownerNext = owner->m_Routines;
@@ -251,22 +210,37 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   }
   Scheduler& s = S();
   entry->slot = s.slots.size();
-  s.slots.push_back(WaitSlot{entry});
+  s.slots.push_back(WaitSlot{entry, handle});
   Resume(*entry);
   return Coroutine(std::move(entry));
 }
 
-void Routines::Resume(RoutineEntry& e) {
-  detail::CallbackScope scope;
-  ResumeInScope(e);
+// Inlined into the resume pass, its one hot caller.
+[[gnu::always_inline]] inline void Routines::ResumeInScope(RoutineEntry& e, std::size_t index) {
+  // While it runs, the slot's kind is None (or the wait it makes) and the count of untimed
+  // waits still holds the old kind; one update afterwards, none when the kind is unchanged
+  // (a routine waiting frame after frame), keeps the resume path free of that shared store.
+  // Slots are not compacted meanwhile (a pass is open), but a start may grow them.
+  Scheduler& s = S();
+  WaitSlot* slot = &s.slots[index];
+  const bool wasUntimed = Untimed(slot->kind);
+  slot->kind = WaitKind::None;
+  slot->flags = kRunning;  // a waiting routine has no other flag
+  const std::size_t outer = std::exchange(s.runningSlot, index);
+  slot->current.resume();
+  s.runningSlot = outer;
+  slot = &s.slots[index];
+  const std::uint8_t flags = slot->flags;
+  slot->flags = flags & ~kRunning;
+  const bool isUntimed = Untimed(slot->kind);
+  if (isUntimed != wasUntimed) s.untimed = s.untimed + isUntimed - wasUntimed;
+  if (flags & (kStopRequested | kEnded)) Finish(e);
 }
 
-void Routines::ResumeInScope(RoutineEntry& e) {
-  SetKind(SlotOf(&e), WaitKind::None);
-  e.running = true;
-  e.current.resume();
-  e.running = false;
-  if (e.stopRequested || e.root.done()) Finish(e);
+void Routines::Resume(RoutineEntry& e) {
+  detail::CallbackScope scope;
+  PassScope pass;
+  ResumeInScope(e, e.slot);
 }
 
 void Routines::Unlink(RoutineEntry& e) {
@@ -288,7 +262,7 @@ void Routines::Finish(RoutineEntry& e) {
   Unlink(e);
   // Destroying the frame runs the routine's destructors, which may start or stop routines.
   std::coroutine_handle<> root = std::exchange(e.root, {});
-  e.current = {};
+  SlotOf(&e).current = {};
   if (root) {
     detail::CallbackScope scope;
     root.destroy();
@@ -297,9 +271,10 @@ void Routines::Finish(RoutineEntry& e) {
 
 void Routines::StopEntry(RoutineEntry& e) {
   if (e.finished) return;
-  if (e.running) {
+  WaitSlot& slot = SlotOf(&e);
+  if (slot.flags & kRunning) {
     // It is on the stack: it stops at its next wait. Its owner no longer counts it.
-    e.stopRequested = true;
+    slot.flags |= kStopRequested;
     Unlink(e);
     return;
   }
@@ -343,8 +318,15 @@ void Routines::ResumeDue() {
     // for the pass (and, in a frame, for the frame) to end before its memory goes.
     detail::CallbackScope scope;
     for (std::size_t i = 0; i < count; ++i) {
-      if (i + 8 < count) __builtin_prefetch(s.slots[i + 8].entry.get());
+      // The frames of routines started together are neighbours, but not those of routines
+      // started apart: ask for the frame a few turns ahead.
+      if (i + 8 < count) __builtin_prefetch(s.slots[i + 8].current.address());
       const WaitSlot* slot = &s.slots[i];
+      // A resumed routine's next wait lowers the bounds itself as it is made.
+      if (slot->kind == WaitKind::NextFrame) {
+        if (slot->frame < frame) ResumeInScope(*slot->entry, i);
+        continue;
+      }
       if (slot->kind == WaitKind::None || slot->kind == WaitKind::EndOfFrame) continue;
       if (slot->frame < frame) {
         bool due = false;
@@ -369,8 +351,8 @@ void Routines::ResumeDue() {
           case WaitKind::EndOfFrame: break;
         }
         if (due) {
-          ResumeInScope(e);
-          slot = &s.slots[i];
+          ResumeInScope(e, i);
+          continue;
         }
       }
       if (slot->kind == WaitKind::Seconds) {

@@ -80,20 +80,18 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, Realtime, Until, 
 // The scheduler's record of one started routine (with all the routines nested in it). What
 // it waits for in time sits in the scheduler's dense list of slots (`slot`), so that a frame
 // scans waits without touching the records.
+// What a resume needs sits in the slot; the record keeps the rest.
 struct RoutineEntry {
-  std::coroutine_handle<> root;     // owned: the started routine's frame
-  std::coroutine_handle<> current;  // the innermost routine, the one to resume
+  std::coroutine_handle<> root;  // owned: the started routine's frame
+  std::size_t slot = 0;
+  bool finished = false;
   Component* owner = nullptr;
   RoutineEntry* ownerPrev = nullptr;  // the owner's routines, a list through the records
   RoutineEntry* ownerNext = nullptr;
-  std::size_t slot = 0;
   bool (*test)(void*) = nullptr;
   void* context = nullptr;
   const AsyncOperation* operation = nullptr;
   const RoutineEntry* other = nullptr;
-  bool running = false;
-  bool finished = false;
-  bool stopRequested = false;
 };
 
 struct RoutinePromiseBase {
@@ -272,7 +270,7 @@ class Routines {
  private:
   static void Resume(detail::RoutineEntry& entry);
   // The same inside an open callback scope (the resume pass holds one for all its resumes).
-  static void ResumeInScope(detail::RoutineEntry& entry);
+  static void ResumeInScope(detail::RoutineEntry& entry, std::size_t slot);
   static void Finish(detail::RoutineEntry& entry);
   static void StopEntry(detail::RoutineEntry& entry);
   static void Unlink(detail::RoutineEntry& entry);
