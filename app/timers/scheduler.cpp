@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "app/driver/script_call_private.h"
@@ -137,69 +138,76 @@ void Scheduler::Update() {
     base = reinterpret_cast<char*>(m_Timers.data());
     if (!last) end = m_Timers.size() * sizeof(Timer);
   };
-  while (rd != end) {
-    Timer* r = at(rd);
-    const unsigned f = r->Flags();
-    if (!(f & kCanceled)) [[likely]] {
-      const float p = r->passedTime + dt[f & kUnscale];
-      if (p < r->threshold) {
-        r->passedTime = p;
-        if (wr != rd) *at(wr) = *r;
-        wr += sizeof(Timer);
-        rd += sizeof(Timer);
-        continue;
+  // Until the first drop the list has no gap: that walk neither copies nor publishes.
+  const auto walk = [&](auto gapTag) {
+    constexpr bool kGap = decltype(gapTag)::value;
+    while (rd != end) {
+      Timer* r = at(rd);
+      const unsigned f = r->Flags();
+      if (!(f & kCanceled)) [[likely]] {
+        const float p = r->passedTime + dt[f & kUnscale];
+        if (p < r->threshold) {
+          r->passedTime = p;
+          if (kGap) *at(wr) = *r;
+          wr += sizeof(Timer);
+          rd += sizeof(Timer);
+          continue;
+        }
+        // Due. The record is settled before the call (the callback cannot see it): a
+        // repeating timer keeps the excess, a one-shot is marked done.
+        float arg = p;
+        if ((f & (kPending | kRepeat)) == kRepeat) [[likely]] {
+          r->passedTime = p - r->threshold;
+        } else if (f & kPending) {
+          r->bits &= ~kPending;
+          r->passedTime = 0.0f;
+          r->threshold = m_Chunks[r->Slot() >> kChunkBits]->interval[r->Slot() & (kChunk - 1)];
+          arg = 0.0f;
+        } else {
+          r->bits |= kCanceled;
+        }
+        if (kGap) {
+          m_WriteAt = wr;
+          m_ReadAt = rd;
+        }
+        const bool last = rd + sizeof(Timer) == end;
+        adds = m_Adds;
+        bool ok = true;
+        // The callable sits in a chunk (or a shared target) that never moves, so the call
+        // may add timers.
+        if (const Callable* fn = r->call) [[likely]] {
+          try {
+            (*fn)(arg);
+          } catch (...) {
+            ok = false;
+          }
+        } else {
+          ok = app_detail::CallChecked(DelegateAt(r->Slot()), arg);
+        }
+        rebase(last);
+        if (!ok) [[unlikely]] at(rd)->bits |= kCanceled;
+        // A repeating timer stays, cancelled or not (a cancelled one goes at the next pass).
+        if (f & kRepeat) [[likely]] {
+          if (kGap) *at(wr) = *at(rd);
+          wr += sizeof(Timer);
+          rd += sizeof(Timer);
+          continue;
+        }
       }
-      // Due. The record is settled before the call (the callback cannot see it): a repeating
-      // timer keeps the excess, a one-shot is marked done.
-      float arg = p;
-      if ((f & (kPending | kRepeat)) == kRepeat) [[likely]] {
-        r->passedTime = p - r->threshold;
-      } else if (f & kPending) {
-        r->bits &= ~kPending;
-        r->passedTime = 0.0f;
-        r->threshold = m_Chunks[r->Slot() >> kChunkBits]->interval[r->Slot() & (kChunk - 1)];
-        arg = 0.0f;
-      } else {
-        r->bits |= kCanceled;
-      }
-      if (wr != rd) {
-        m_WriteAt = wr;
-        m_ReadAt = rd;
-      }
+      // A cancelled timer, or a one-shot that ran.
+      ++m_Dropped;
+      m_WriteAt = wr;
+      m_ReadAt = rd + sizeof(Timer);
       const bool last = rd + sizeof(Timer) == end;
       adds = m_Adds;
-      bool ok = true;
-      // The callable sits in a chunk (or a shared target) that never moves, so the call may
-      // add timers.
-      if (const Callable* fn = r->call) [[likely]] {
-        try {
-          (*fn)(arg);
-        } catch (...) {
-          ok = false;
-        }
-      } else {
-        ok = app_detail::CallChecked(DelegateAt(r->Slot()), arg);
-      }
+      Release(at(rd)->Slot());
       rebase(last);
-      if (!ok) [[unlikely]] at(rd)->bits |= kCanceled;
-      // A repeating timer stays, cancelled or not (a cancelled one goes at the next pass).
-      if (f & kRepeat) [[likely]] {
-        if (wr != rd) *at(wr) = *at(rd);
-        wr += sizeof(Timer);
-        rd += sizeof(Timer);
-        continue;
-      }
+      rd += sizeof(Timer);
+      if (!kGap) return;
     }
-    // A cancelled timer, or a one-shot that ran.
-    ++m_Dropped;
-    m_WriteAt = wr;
-    m_ReadAt = rd + sizeof(Timer);
-    const bool last = rd + sizeof(Timer) == end;
-    adds = m_Adds;
-    Release(at(rd)->Slot());
-    rebase(last);
-    rd += sizeof(Timer);
-  }
+  };
+  walk(std::false_type{});
+  walk(std::true_type{});
   // Timers the walk did not reach (appended on its last step) follow the kept ones.
   const auto first = m_Timers.begin();
   m_Timers.erase(first + static_cast<std::ptrdiff_t>(wr / sizeof(Timer)),
