@@ -39,13 +39,19 @@ void BM_SchedulerPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SchedulerPass)->Arg(1)->Arg(0)->ArgName("due")->Unit(benchmark::kMicrosecond);
 
+// The limit's loop in a function of its own, aligned, so where the rest of the binary puts
+// it does not move its speed between builds (it read 17 or 20 us with identical code).
+[[gnu::noinline, gnu::aligned(64)]] void CallAll(std::vector<std::function<void(float)>>& calls, float dt) {
+  for (auto& f : calls) f(dt);
+}
+
 void BM_PlainFunctionLoop(benchmark::State& state) {
   long counter = 0;
   std::vector<std::function<void(float)>> calls;
   for (int i = 0; i < kTimers; ++i) calls.emplace_back([&counter](float t) { counter += t > 0; });
   float dt = 0.016f;
   for (auto _ : state) {
-    for (auto& f : calls) f(dt);
+    CallAll(calls, dt);
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(counter);

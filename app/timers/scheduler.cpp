@@ -1,6 +1,8 @@
 #include "app/timers/scheduler.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "app/driver/script_call_private.h"
@@ -34,6 +36,7 @@ int Scheduler::AddRepeat(ACTION_FLOAT callback, float startDelay, float interval
 
 int Scheduler::Add(ACTION_FLOAT callback, float threshold, float interval, bool repeat, bool unscale) {
   if (m_Free.empty()) {
+    if (m_Chunks.size() * kChunk >= (std::size_t{1} << (32 - kFlagBits))) throw std::length_error("too many timers");
     const auto first = static_cast<std::uint32_t>(m_Chunks.size() * kChunk);
     m_Chunks.push_back(std::make_unique<Chunk>());
     m_Free.reserve(m_Chunks.size() * kChunk);
@@ -58,10 +61,7 @@ int Scheduler::Add(ACTION_FLOAT callback, float threshold, float interval, bool 
   t.passedTime = 0.0f;
   t.threshold = threshold;
   t.id = NewId();
-  t.slot = slot;
-  t.unscale = unscale;
-  t.pending = repeat;
-  t.repeat = repeat;
+  t.bits = slot << kFlagBits | (unscale ? kUnscale : 0u) | (repeat ? kPending | kRepeat : 0u);
   m_Timers.push_back(t);
   ++m_Adds;
   return t.id;
@@ -83,11 +83,11 @@ void Scheduler::CancelTimeout(int timerId) {
     const auto last = m_Timers.begin() + static_cast<std::ptrdiff_t>(to);
     const auto it = std::lower_bound(first, last, timerId, [](const Timer& t, int v) { return t.id < v; });
     if (it == last || it->id != timerId) return false;
-    it->canceled = true;
+    it->bits |= kCanceled;
     return true;
   };
-  if (m_InPass && find(0, m_Write)) return;
-  find(m_InPass ? m_Read : 0, m_Timers.size());
+  if (m_InPass && find(0, m_WriteAt / sizeof(Timer))) return;
+  find(m_InPass ? m_ReadAt / sizeof(Timer) : 0, m_Timers.size());
 }
 
 void Scheduler::Clear() {
@@ -96,12 +96,12 @@ void Scheduler::Clear() {
     // keeps that timer.
     std::vector<Timer> gone;
     gone.swap(m_Timers);
-    for (const Timer& t : gone) Release(t.slot);
+    for (const Timer& t : gone) Release(t.Slot());
     return;
   }
   // The running pass walks the vector by position; marking keeps the positions, and the
   // walk removes the marked timers as it reaches them.
-  for (Timer& t : m_Timers) t.canceled = true;
+  for (Timer& t : m_Timers) t.bits |= kCanceled;
 }
 
 int Scheduler::NewId() { return ++id; }
@@ -115,90 +115,106 @@ void Scheduler::SetShared(Scheduler* scheduler) { s_Shared = scheduler; }
 
 void Scheduler::Update() {
   if (m_Timers.empty()) return;
-  const float scaled = platform::Time::deltaTime();
-  const float unscaled = platform::Time::unscaledDeltaTime();
+  // Indexed by a timer's unscale bit.
+  const float dt[2] = {platform::Time::deltaTime(), platform::Time::unscaledDeltaTime()};
   m_InPass = true;
-  // Callbacks only append and mark, never erase; the walk reads slot `read`, keeps a timer by
-  // copying it down to `write`, and drops one by leaving it behind. A callback (or a dropped
-  // callable's destructor) may append and so move the vector: the walk reads it again when
-  // the count of additions changed.
-  std::size_t write = 0;
-  std::size_t read = 0;
-  std::size_t count = m_Timers.size();
-  Timer* data = m_Timers.data();
   m_Dropped = 0;
-  for (; read < count; ++read) {
-    Timer* t = &data[read];
-    if (t->canceled) {
-      ++m_Dropped;
-      m_Write = write;
-      m_Read = read + 1;
-      const std::uint64_t adds = m_Adds;
-      Release(t->slot);
-      if (m_Adds != adds) {
-        data = m_Timers.data();
-        if (read + 1 < count) count = m_Timers.size();
-      }
-      continue;
-    }
-    t->passedTime += t->unscale ? unscaled : scaled;
-    if (t->passedTime >= t->threshold) {
-      // A timer appended while the walk is on the last one is first visited next frame.
-      const bool last = read + 1 == count;
-      const std::uint64_t adds = m_Adds;
-      m_Write = write;
-      m_Read = read;
-      const bool first = t->pending;
-      float arg = t->passedTime;
-      if (first) {
-        t->pending = false;
-        t->passedTime = 0.0f;
-        t->threshold = m_Chunks[t->slot >> kChunkBits]->interval[t->slot & (kChunk - 1)];
-        arg = 0.0f;
-      }
-      bool ok = true;
-      // The callable sits in a chunk (or a shared target) that never moves, so the call may
-      // add timers.
-      if (const Callable* fn = t->call) {
-        try {
-          (*fn)(arg);
-        } catch (...) {
-          ok = false;
+  m_WriteAt = 0;
+  m_ReadAt = 0;
+  // Callbacks only append and mark, never erase; the walk reads at `rd`, keeps a timer by
+  // copying it down to `wr` (once something was dropped), and drops one by leaving it behind.
+  // Positions are byte offsets from `base`, so a callback that appends (and moves the
+  // vector) costs the walk only a new base. They are published for CancelTimeout only once
+  // there is a gap; before that the list is whole and it searches all of it.
+  char* base = reinterpret_cast<char*>(m_Timers.data());
+  const auto at = [&](std::size_t off) { return reinterpret_cast<Timer*>(base + off); };
+  std::size_t rd = 0;
+  std::size_t wr = 0;
+  std::size_t end = m_Timers.size() * sizeof(Timer);
+  std::uint64_t adds = 0;
+  // A timer appended while the walk is on the last one is first visited next frame.
+  const auto rebase = [&](bool last) {
+    if (m_Adds == adds) [[likely]] return;
+    base = reinterpret_cast<char*>(m_Timers.data());
+    if (!last) end = m_Timers.size() * sizeof(Timer);
+  };
+  // Until the first drop the list has no gap: that walk neither copies nor publishes.
+  const auto walk = [&](auto gapTag) {
+    constexpr bool kGap = decltype(gapTag)::value;
+    while (rd != end) {
+      Timer* r = at(rd);
+      const unsigned f = r->Flags();
+      if (!(f & kCanceled)) [[likely]] {
+        const float p = r->passedTime + dt[f & kUnscale];
+        if (p < r->threshold) {
+          r->passedTime = p;
+          if (kGap) *at(wr) = *r;
+          wr += sizeof(Timer);
+          rd += sizeof(Timer);
+          continue;
         }
-      } else {
-        ok = app_detail::CallChecked(DelegateAt(t->slot), arg);
-      }
-      if (m_Adds != adds) {
-        data = m_Timers.data();
-        if (!last) count = m_Timers.size();
-      }
-      t = &data[read];
-      if (!ok) t->canceled = true;
-      if (!first) {
-        t->passedTime -= t->threshold;
-        if (!t->repeat) {
-          ++m_Dropped;
-          m_Write = write;
-          m_Read = read + 1;
-          const std::uint64_t before = m_Adds;
-          Release(t->slot);
-          if (m_Adds != before) {
-            data = m_Timers.data();
-            if (!last) count = m_Timers.size();
+        // Due. The record is settled before the call (the callback cannot see it): a
+        // repeating timer keeps the excess, a one-shot is marked done.
+        float arg = p;
+        if ((f & (kPending | kRepeat)) == kRepeat) [[likely]] {
+          r->passedTime = p - r->threshold;
+        } else if (f & kPending) {
+          r->bits &= ~kPending;
+          r->passedTime = 0.0f;
+          r->threshold = m_Chunks[r->Slot() >> kChunkBits]->interval[r->Slot() & (kChunk - 1)];
+          arg = 0.0f;
+        } else {
+          r->bits |= kCanceled;
+        }
+        if (kGap) {
+          m_WriteAt = wr;
+          m_ReadAt = rd;
+        }
+        const bool last = rd + sizeof(Timer) == end;
+        adds = m_Adds;
+        bool ok = true;
+        // The callable sits in a chunk (or a shared target) that never moves, so the call
+        // may add timers.
+        if (const Callable* fn = r->call) [[likely]] {
+          try {
+            (*fn)(arg);
+          } catch (...) {
+            ok = false;
           }
+        } else {
+          ok = app_detail::CallChecked(DelegateAt(r->Slot()), arg);
+        }
+        rebase(last);
+        if (!ok) [[unlikely]] at(rd)->bits |= kCanceled;
+        // A repeating timer stays, cancelled or not (a cancelled one goes at the next pass).
+        if (f & kRepeat) [[likely]] {
+          if (kGap) *at(wr) = *at(rd);
+          wr += sizeof(Timer);
+          rd += sizeof(Timer);
           continue;
         }
       }
+      // A cancelled timer, or a one-shot that ran.
+      ++m_Dropped;
+      m_WriteAt = wr;
+      m_ReadAt = rd + sizeof(Timer);
+      const bool last = rd + sizeof(Timer) == end;
+      adds = m_Adds;
+      Release(at(rd)->Slot());
+      rebase(last);
+      rd += sizeof(Timer);
+      if (!kGap) return;
     }
-    if (write != read) data[write] = *t;
-    ++write;
-  }
+  };
+  walk(std::false_type{});
+  walk(std::true_type{});
   // Timers the walk did not reach (appended on its last step) follow the kept ones.
-  m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(write),
-                 m_Timers.begin() + static_cast<std::ptrdiff_t>(read));
+  const auto first = m_Timers.begin();
+  m_Timers.erase(first + static_cast<std::ptrdiff_t>(wr / sizeof(Timer)),
+                 first + static_cast<std::ptrdiff_t>(rd / sizeof(Timer)));
   m_Dropped = 0;
-  m_Write = 0;
-  m_Read = 0;
+  m_WriteAt = 0;
+  m_ReadAt = 0;
   m_InPass = false;
 }
 

@@ -98,15 +98,19 @@ class Scheduler : public platform::Component {
   // touches nothing else until a timer is due.
   struct Timer {
     float passedTime;
-    float threshold;        // the start delay while `pending`, then the interval
+    float threshold;        // the start delay while pending, then the interval
     const Callable* call;   // native callable in stable storage; null: call the delegate
     int id;
-    std::uint32_t slot : 28;  // callable storage, see `m_Chunks`
-    std::uint32_t canceled : 1;
-    std::uint32_t unscale : 1;
-    std::uint32_t pending : 1;  // a repeating timer before its start delay passed
-    std::uint32_t repeat : 1;
+    std::uint32_t bits;     // flags in the low byte (one byte test in the walk), slot above
+
+    unsigned Flags() const { return bits & 0xffu; }
+    std::uint32_t Slot() const { return bits >> kFlagBits; }
   };
+  static constexpr unsigned kFlagBits = 8;
+  static constexpr unsigned kUnscale = 1;   // bit 0: indexes the pass's pair of frame times
+  static constexpr unsigned kCanceled = 2;
+  static constexpr unsigned kPending = 4;   // a repeating timer before its start delay passed
+  static constexpr unsigned kRepeat = 8;
   // Callable storage in fixed blocks that never move, so a running callback stays in place
   // while it adds timers; freed slots go on a free list.
   static constexpr std::uint32_t kChunkBits = 8;
@@ -134,8 +138,10 @@ class Scheduler : public platform::Component {
   LogCallbackExtraHandler _LogCallbackExtraHandler;
   bool m_InPass = false;
   std::size_t m_Dropped = 0;  // during a pass: timers the walk removed, still in the vector
-  std::size_t m_Write = 0;    // during a pass: the walk's positions (see CancelTimeout)
-  std::size_t m_Read = 0;
+  // During a pass: the walk's positions as byte offsets into `m_Timers` (see CancelTimeout);
+  // both stay 0 while nothing was dropped, as the list then has no gap.
+  std::size_t m_WriteAt = 0;
+  std::size_t m_ReadAt = 0;
   std::uint64_t m_Adds = 0;   // timers ever added: the walk sees a callback's additions
 
   static inline platform::Ref<Scheduler> s_Shared;

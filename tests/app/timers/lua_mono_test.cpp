@@ -136,6 +136,27 @@ TEST_F(LuaMonoTest, ProxyIdsAreTheSchedulersAndAScriptErrorCancelsTheTimer) {
   EXPECT_EQ(scheduler->Count(), 0u);
 }
 
+// Script timers among native ones, in passes where timers go (a one-shot that ran leaves a
+// gap before them): each is called in list order with its own time, and a failing script
+// timer goes without stopping the native ones after it.
+TEST_F(LuaMonoTest, ScriptTimersAmongNativeOnesKeepTheirTurnAcrossDrops) {
+  const auto native = [this](const char* name) {
+    return [this, name](float v) {
+      Run(std::string("log[#log + 1] = '") + name + ":" + std::to_string(static_cast<int>(v * 100)) + "'");
+    };
+  };
+  scheduler->AddTimeout(native("n1"), 0, false);
+  Run("scheduler:AddRepeat(function(t) log[#log + 1] = 's1:' .. math.floor(t * 100 + 0.5) end, 0, 0.25)");
+  scheduler->AddRepeat(native("n2"), 0, 0.25f);
+  Run("scheduler:AddTimeout(function(t) log[#log + 1] = 's2:' .. math.floor(t * 100 + 0.5) end, 0.5)");
+  Run("scheduler:AddRepeat(function() log[#log + 1] = 'bad'; error('broken') end, 0, 0.25)");
+  scheduler->AddRepeat(native("n3"), 0, 0.25f);
+  Step(2);
+  EXPECT_EQ(Log(), "n1:25,s1:0,n2:0,bad,n3:0,s1:25,n2:25,s2:50,n3:25");
+  EXPECT_TRUE(console.Messages().empty());
+  EXPECT_EQ(scheduler->Count(), 3u);
+}
+
 // The delayed routine waits scaled time once a script starts it, and never starts itself.
 TEST_F(LuaMonoTest, DelayCallbackIsARoutineTheScriptStarts) {
   MakeMono("hero", "mono");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -270,6 +271,109 @@ TEST_F(SchedulerTest, ACallablesDestructorMayUseTheScheduler) {
   EXPECT_EQ(scheduler->Count(), 1u) << "the timer the destructor added";
   Frames({0.25});
   EXPECT_EQ(fromClear, (std::vector<Call>{{2, 0.25f}}));
+}
+
+// Passes where many timers go at once: one-shots that ran, failures and cancellations from
+// callbacks, some while the list has gaps and is moved by additions. Calls keep list order
+// and each timer's own time; cancelled timers are never called; the count ends right.
+TEST_F(SchedulerTest, PassesWithManyDropsKeepOrderTimesAndCancellations) {
+  enum Act { None, CancelSelf, CancelOthers, AddMany, AddOne, Throw };
+  struct TimerDef {
+    const char* name;
+    bool repeat;
+    float delay;  // a one-shot's delay; a repeating timer starts at once with this interval
+    bool unscale;
+    Act act = None;
+    std::vector<const char*> targets = {};  // CancelOthers
+  };
+  struct Row {
+    const char* name;
+    float timeScale;
+    std::vector<TimerDef> timers;
+    int frames;
+    std::vector<std::string> expected;  // "frame:name"
+    std::size_t countAfter;
+  };
+  const std::vector<Row> rows = {
+      {"one-shots between repeats, scaled and unscaled, go in one pass",
+       0.5f,
+       {{"a", false, 0, false},
+        {"b", true, 0.25f, false},
+        {"c", false, 0, false},
+        {"d", false, 0, true},
+        {"e", true, 0.25f, false},
+        {"f", false, 0.5f, true}},
+       3,
+       {"1:a", "1:b", "1:c", "1:d", "1:e", "2:f", "3:b", "3:e"},
+       2},
+      {"cancel behind and ahead after a gap, the list moved by additions",
+       1,
+       {{"a", false, 0, false},
+        {"b", true, 0.25f, false},
+        {"c", false, 0, false, AddMany, {"b", "e"}},
+        {"d", true, 0.25f, false},
+        {"e", true, 0.25f, false}},
+       2,
+       {"1:a", "1:b", "1:c", "1:d", "2:d"},
+       301},
+      {"failing one-shot and repeat among drops",
+       1,
+       {{"a", false, 0, false, Throw}, {"b", true, 0.25f, false, Throw}, {"c", false, 0, false},
+        {"d", true, 0.25f, false}},
+       2,
+       {"1:a", "1:b", "1:c", "1:d", "2:d"},
+       1},
+      {"a repeat cancels itself behind a gap",
+       1,
+       {{"a", false, 0, false}, {"b", true, 0.25f, false, CancelSelf}, {"c", false, 0.5f, false}},
+       3,
+       {"1:a", "1:b", "2:c"},
+       0},
+      {"cancel the next timer, then the last one adds a timer for the next frame",
+       1,
+       {{"a", true, 0.25f, false, CancelOthers, {"b"}}, {"b", false, 0, false}, {"c", false, 0, false, AddOne}},
+       2,
+       {"1:a", "1:c", "2:a", "2:x"},
+       1},
+  };
+  Time::set_maximumDeltaTime(10.0f);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    scheduler->Clear();
+    Time::set_timeScale(row.timeScale);
+    frame = 0;
+    std::vector<std::string> log;
+    std::map<std::string, int> ids;
+    const auto logAs = [&](const std::string& name) { log.push_back(std::to_string(frame) + ":" + name); };
+    for (const TimerDef& def : row.timers) {
+      auto run = [&, def](float) {
+        logAs(def.name);
+        switch (def.act) {
+          case None:
+            break;
+          case CancelSelf:
+            scheduler->CancelTimeout(ids[def.name]);
+            break;
+          case AddMany:
+            for (int i = 0; i < 300; ++i) scheduler->AddTimeout([](float) {}, 10, false);
+            [[fallthrough]];
+          case CancelOthers:
+            for (const char* t : def.targets) scheduler->CancelTimeout(ids[t]);
+            break;
+          case AddOne:
+            scheduler->AddTimeout([&](float) { logAs("x"); }, 0, false);
+            break;
+          case Throw:
+            throw std::runtime_error("boom");
+        }
+      };
+      ids[def.name] = def.repeat ? scheduler->AddRepeat(run, 0, def.delay)
+                                   : scheduler->AddTimeout(run, def.delay, def.unscale);
+    }
+    for (int i = 0; i < row.frames; ++i) Frames({0.25});
+    EXPECT_EQ(log, row.expected);
+    EXPECT_EQ(scheduler->Count(), row.countAfter);
+  }
 }
 
 TEST_F(SchedulerTest, ScheduleExecuteSwallowsAFailureAndMarksItCancelled) {
