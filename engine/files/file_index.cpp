@@ -100,8 +100,8 @@ constexpr std::string_view kResourcesName = "Resources";
 // The standard integer style in 64 bits: sizes and their totals never wrap. Anything else
 // (or overflow) reads as 0.
 std::int64_t ParseSize(std::string_view text) {
-  // The common case, digits only and too few to overflow, without the general reader's
-  // checks (a division per digit).
+  // The common case, digits only and too few to overflow, in one pass: the general reader
+  // trims, takes a sign, validates every byte, then checks the range at every digit.
   if (!text.empty() && text.size() <= 18) {
     std::uint64_t value = 0;  // wraps harmlessly on a non-digit, which is then not used
     bool digits = true;
